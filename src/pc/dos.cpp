@@ -1,0 +1,179 @@
+#include "pc/dos.hpp"
+
+#include <cstdlib>
+#include <string>
+
+#include "pc/host.hpp"
+#include "pc/machine.hpp"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define GLANCER_POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
+#define GLANCER_UNPOISON(address, size) ASAN_UNPOISON_MEMORY_REGION(address, size)
+#else
+#define GLANCER_POISON(address, size) ((void)(address), (void)(size))
+#define GLANCER_UNPOISON(address, size) ((void)(address), (void)(size))
+#endif
+
+namespace pc::dos {
+
+namespace {
+
+std::size_t round_to_paragraph(std::size_t bytes) {
+    return (bytes + paragraph_bytes - 1) / paragraph_bytes * paragraph_bytes;
+}
+
+// Takes a new chunk of far memory; false when the host has none.
+bool add_chunk(FarHeap& heap) {
+    if (heap.chunks.size() == far_chunks_max) {
+        return false;
+    }
+    // Untouched pages of a chunk cost nothing: the host maps them lazily.
+    char* chunk = static_cast<char*>(std::malloc(far_chunk_bytes));
+    if (chunk == nullptr) {
+        return false;
+    }
+    GLANCER_POISON(chunk, far_chunk_bytes);
+    heap.chunks.push_back(chunk);
+    heap.used_in_last = heap.chunks.size() == 1 ? paragraph_bytes : 0;
+    return true;
+}
+
+} // namespace
+
+FarPointer far_malloc(std::size_t bytes) {
+    FarHeap& heap = machine().dos.heap;
+    if (bytes > far_heap_max_request || bytes > heap.budget) {
+        return {};
+    }
+    const std::size_t taken = round_to_paragraph(bytes == 0 ? 1 : bytes);
+    if (heap.chunks.empty() || heap.used_in_last + taken > far_chunk_bytes) {
+        if (!add_chunk(heap)) {
+            return {};
+        }
+    }
+    const std::size_t offset = heap.used_in_last;
+    heap.used_in_last += taken;
+    heap.budget -= bytes;
+    ++heap.blocks_in_use;
+    const auto chunk = static_cast<std::uint32_t>(heap.chunks.size() - 1);
+    FarPointer pointer{(chunk << 24) | static_cast<std::uint32_t>(offset)};
+    GLANCER_UNPOISON(far_memory(pointer), bytes);
+    return pointer;
+}
+
+void far_free(FarPointer block) {
+    if (!block) {
+        return;
+    }
+    FarHeap& heap = machine().dos.heap;
+    --heap.blocks_in_use;
+    // The memory stays with the program until it ends; a later touch of the
+    // freed block is an error that the sanitizer build reports.
+    GLANCER_POISON(far_memory(block), paragraph_bytes);
+}
+
+void* far_memory(FarPointer pointer) {
+    const FarHeap& heap = machine().dos.heap;
+    return heap.chunks[pointer.address >> 24] + (pointer.address & 0xFFFFFF);
+}
+
+std::size_t far_blocks_in_use() {
+    return machine().dos.heap.blocks_in_use;
+}
+
+void set_far_heap_budget(std::size_t bytes) {
+    machine().dos.heap.budget = bytes;
+}
+
+void write_stdout(const char* text, std::size_t length) {
+    std::string out;
+    out.reserve(length + 8);
+    for (std::size_t i = 0; i < length; ++i) {
+        if (text[i] == '\n') {
+            out.push_back('\r');
+        }
+        out.push_back(text[i]);
+    }
+    if (host::console_taken() && host::stdout_is_console()) {
+        // The console shows the text at the cursor, at once.
+        Video& video = machine().video;
+        teletype(video, out.data(), out.size());
+        host::present();
+        return;
+    }
+    host::write_stdout_bytes(out.data(), out.size());
+}
+
+void write_stderr(const char* text, std::size_t length) {
+    host::write_stderr(text, length);
+}
+
+// How long each status ask that finds nothing waits for input, so that a
+// loop of asks costs no CPU.
+inline constexpr int stdin_status_wait_ms = 50;
+
+bool stdin_status() {
+    host::present();
+    return host::stdin_ready(stdin_status_wait_ms);
+}
+
+FarAddress get_vector(std::uint8_t number) {
+    return machine().dos.vectors[number];
+}
+
+void set_vector(std::uint8_t number, FarAddress address) {
+    Dos& dos = machine().dos;
+    dos.vectors[number] = address;
+    if (number != ctrl_c_vector && number != ctrl_break_vector) {
+        return;
+    }
+    InterruptRoutine routine = nullptr;
+    if (address.segment == program_code_segment && address.offset < interrupt_routines_max) {
+        routine = dos.routines[address.offset];
+    }
+    host::set_break_disposition(number, routine);
+}
+
+FarAddress address_of(InterruptRoutine routine) {
+    Dos& dos = machine().dos;
+    std::uint16_t slot = 0;
+    while (slot < interrupt_routines_max && dos.routines[slot] != nullptr &&
+           dos.routines[slot] != routine) {
+        ++slot;
+    }
+    if (slot == interrupt_routines_max) {
+        std::abort(); // the program has more routines than the machine has room for
+    }
+    dos.routines[slot] = routine;
+    return {program_code_segment, slot};
+}
+
+// Function numbers of INT 21h that intdos serves.
+inline constexpr std::uint8_t ctrl_break_check_function = 0x33;
+
+void intdos(const Registers& in, Registers& out) {
+    out = in;
+    const auto function = static_cast<std::uint8_t>(in.ax >> 8);
+    const auto subfunction = static_cast<std::uint8_t>(in.ax & 0xFF);
+    if (function != ctrl_break_check_function) {
+        out.cflag = 1;
+        return;
+    }
+    if (subfunction == 0x00) {
+        out.dx = static_cast<std::uint16_t>((in.dx & 0xFF00) | (host::break_check() ? 1 : 0));
+    } else if (subfunction == 0x01) {
+        host::set_break_check((in.dx & 0xFF) != 0);
+    }
+    out.cflag = 0;
+}
+
+void idle() {
+    host::idle();
+}
+
+bool console_present() {
+    return host::console_present();
+}
+
+} // namespace pc::dos

@@ -1,0 +1,121 @@
+#pragma once
+// The DOS services that the program reaches, directly or through its
+// run-time layer: text-mode file reading, the far heap, console output, the
+// standard-input status, interrupt vectors, the Ctrl-Break check flag and the
+// idle interrupt.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace pc::dos {
+
+// ---- Files (functions 3Dh and 3Fh, in text mode) ----
+
+// Stream buffer size of the run-time layer: large, so that loading a big
+// file costs few reads.
+inline constexpr std::size_t default_stream_buffer_bytes = 256 * 1024;
+
+struct TextStream; // an open file read in text mode, with its buffer
+
+// Opens a file read-only in text mode; null when it cannot be opened (also
+// for a directory). The stream is closed when the program ends.
+TextStream* open_text(const char* name, std::size_t buffer_bytes = default_stream_buffer_bytes);
+
+// Reads the next line into buffer: at most size - 1 characters, stopping
+// after the first line end (kept), then a terminating zero. Returns the
+// number of characters read, 0 at the end of the data or on a read error.
+// Text mode: CR LF gives LF (also when the pair is split between two fills),
+// a lone CR stays, the first Ctrl-Z ends the data.
+std::size_t read_line(TextStream& stream, char* buffer, std::size_t size);
+
+// The next byte of the data without taking it, or -1 at its end.
+int peek_byte(TextStream& stream);
+// Takes the next byte of the data, or gives -1 at its end.
+int read_byte(TextStream& stream);
+
+// Closes a stream; only the machine's end and tests call it.
+void close_text(TextStream* stream);
+// Closes every stream still open, as DOS does when a program ends.
+void close_all_files();
+
+// ---- Far heap (functions 48h and 4Ah) ----
+
+// A 32-bit far pointer into the machine's memory; 0 is null.
+struct FarPointer {
+    std::uint32_t address = 0;
+    explicit operator bool() const { return address != 0; }
+    friend bool operator==(const FarPointer&, const FarPointer&) = default;
+};
+static_assert(sizeof(FarPointer) == 4, "a far pointer takes four bytes, as on the PC");
+
+// Requests above this size give null.
+inline constexpr std::size_t far_heap_max_request = 65512;
+
+// A block of the far heap, not cleared; null when the request is above the
+// largest block or the heap cannot meet it.
+FarPointer far_malloc(std::size_t bytes);
+// Frees a block; its memory goes back to DOS only when the program ends.
+void far_free(FarPointer block);
+// The memory a far pointer points at.
+void* far_memory(FarPointer pointer);
+// Blocks given and not yet freed.
+std::size_t far_blocks_in_use();
+// Tests: how many bytes the heap may still give from now on (freed blocks
+// never count back). The machine starts with all of its far memory.
+void set_far_heap_budget(std::size_t bytes);
+
+// ---- Console output (function 40h on standard output) ----
+
+// Writes text to standard output with each line end as CR LF. On the
+// console it is shown at once, at the cursor, as a teletype shows it; in a
+// file it arrives at the latest when the program ends.
+void write_stdout(const char* text, std::size_t length);
+// Writes text to standard error as it stands, at once.
+void write_stderr(const char* text, std::size_t length);
+
+// ---- Standard-input status (function 0Bh) ----
+
+// Whether a character waits on standard input; nothing is read.
+bool stdin_status();
+
+// ---- Interrupt vectors (functions 35h and 25h) ----
+
+struct FarAddress {
+    std::uint16_t segment = 0;
+    std::uint16_t offset = 0;
+    friend bool operator==(const FarAddress&, const FarAddress&) = default;
+};
+
+using InterruptRoutine = void (*)();
+
+inline constexpr std::uint8_t ctrl_break_vector = 0x1B;
+inline constexpr std::uint8_t ctrl_c_vector = 0x23;
+
+FarAddress get_vector(std::uint8_t number);
+void set_vector(std::uint8_t number, FarAddress address);
+// The far address of one of the program's interrupt routines.
+FarAddress address_of(InterruptRoutine routine);
+
+// ---- INT 21h through a register block (function 33h, Ctrl-Break check) ----
+
+struct Registers {
+    std::uint16_t ax = 0, bx = 0, cx = 0, dx = 0, si = 0, di = 0;
+    std::uint16_t cflag = 0;
+};
+
+// Calls INT 21h with in's registers and gives DOS's registers back in out.
+void intdos(const Registers& in, Registers& out);
+
+// ---- Idle (INT 28h) ----
+
+// Gives idle time: the screen is presented, then the machine sleeps until
+// input or a signal comes.
+void idle();
+
+// ---- The display ----
+
+// Whether there is a terminal to show the screen on.
+bool console_present();
+
+} // namespace pc::dos

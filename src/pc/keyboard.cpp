@@ -1,0 +1,35 @@
+#include "pc/keyboard.hpp"
+
+#include "pc/dos.hpp"
+#include "pc/machine.hpp"
+
+namespace pc {
+
+bool keyboard_push(Keyboard& keyboard, std::uint16_t word) {
+    if (keyboard_full(keyboard)) {
+        return false;
+    }
+    keyboard.words[(keyboard.head + keyboard.count) % keyboard_buffer_keys] = word;
+    ++keyboard.count;
+    return true;
+}
+
+std::uint16_t keyboard_pop(Keyboard& keyboard) {
+    const std::uint16_t word = keyboard.words[keyboard.head];
+    keyboard.head = (keyboard.head + 1) % keyboard_buffer_keys;
+    --keyboard.count;
+    return word;
+}
+
+bool bios_key_status() {
+    return machine().keyboard.count != 0;
+}
+
+std::uint16_t bios_read_key() {
+    while (!bios_key_status()) {
+        dos::idle();
+    }
+    return keyboard_pop(machine().keyboard);
+}
+
+} // namespace pc

@@ -1,0 +1,33 @@
+#pragma once
+// The BIOS keyboard buffer: keystroke words (scan code high, character code
+// low), oldest first, filled by the host from the terminal's input.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace pc {
+
+inline constexpr std::size_t keyboard_buffer_keys = 16;
+
+struct Keyboard {
+    std::array<std::uint16_t, keyboard_buffer_keys> words{};
+    std::size_t head = 0;  // index of the oldest keystroke
+    std::size_t count = 0; // keystrokes waiting
+};
+
+// Adds a keystroke at the end; false when the buffer is full.
+bool keyboard_push(Keyboard& keyboard, std::uint16_t word);
+// Takes out the oldest keystroke; the buffer must not be empty.
+std::uint16_t keyboard_pop(Keyboard& keyboard);
+inline bool keyboard_full(const Keyboard& k) {
+    return k.count == keyboard_buffer_keys;
+}
+
+// INT 16h function 01h: whether a keystroke waits; it stays in the buffer.
+bool bios_key_status();
+// INT 16h function 00h: takes the oldest keystroke out of the buffer,
+// waiting (with idle time) until one is there.
+std::uint16_t bios_read_key();
+
+} // namespace pc

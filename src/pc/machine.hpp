@@ -1,0 +1,69 @@
+#pragma once
+// The machine under the program: its state, and how it starts and ends.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "pc/dos.hpp"
+#include "pc/keyboard.hpp"
+#include "pc/video.hpp"
+
+namespace pc {
+
+// Far memory is handed out from chunks of this size; a far pointer holds the
+// chunk in its top byte and the offset in the rest.
+inline constexpr std::size_t far_chunk_bytes = std::size_t{1} << 24;
+inline constexpr std::size_t far_chunks_max = 255;
+// Blocks start on a paragraph boundary, as DOS gives them.
+inline constexpr std::size_t paragraph_bytes = 16;
+
+struct FarHeap {
+    std::vector<char*> chunks;                  // each far_chunk_bytes long, taken as needed
+    std::size_t used_in_last = paragraph_bytes; // offset 0 of chunk 0 stays null
+    std::size_t budget = SIZE_MAX;              // bytes that may still be given
+    std::size_t blocks_in_use = 0;
+};
+
+// The program's interrupt routines that vectors may point at.
+inline constexpr std::size_t interrupt_routines_max = 8;
+// Segment of the program's code, where its routines' far addresses lie.
+inline constexpr std::uint16_t program_code_segment = 0x1000;
+// Segment of the BIOS, where the vectors found at start point.
+inline constexpr std::uint16_t bios_segment = 0xF000;
+
+struct Dos {
+    std::array<dos::FarAddress, 256> vectors{};                           // the vector table
+    std::array<dos::InterruptRoutine, interrupt_routines_max> routines{}; // by offset
+    bool break_check = true; // the Ctrl-Break check flag when there is no terminal
+    FarHeap heap;
+    std::vector<dos::TextStream*> open_files; // closed when the program ends
+};
+
+struct Machine {
+    Video video;
+    Keyboard keyboard;
+    Dos dos;
+};
+
+// The one machine of the process.
+Machine& machine();
+
+// Starts the machine on the process's terminal (if it has one): finds the
+// screen size and display type, and records what it will give back. Nothing
+// is changed on the terminal until the screen is first touched.
+void boot();
+
+// Ends the program with an exit code, flushing standard output first.
+[[noreturn]] void terminate(int exit_code);
+
+// Tests: a fresh machine with no terminal, the screen of this size and mode.
+void reset_headless(std::int16_t rows = default_rows, std::int16_t columns = default_columns,
+                    std::int16_t mode = colour_text_mode);
+
+// Puts the vector table into its start state: every vector points into the
+// BIOS, at an address of its own.
+void reset_vectors(Dos& dos);
+
+} // namespace pc

@@ -1,0 +1,45 @@
+#pragma once
+// Decoding a terminal's input bytes into PC keystroke words (scan code high,
+// character code low). Pure: bytes and the time come in as data.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pc::posix {
+
+// How long a lone ESC waits for the rest of a sequence before it is Escape.
+inline constexpr int escape_delay_ms = 25;
+
+struct KeySequence {
+    std::string bytes;  // what the terminal sends
+    std::uint16_t word; // the PC keystroke it stands for
+};
+
+struct KeyDecoder {
+    std::vector<KeySequence> sequences; // terminfo's and the common xterm forms
+    std::string pending;                // bytes of an unfinished sequence or character
+    std::int64_t pending_since_ms = 0;  // when the first pending byte came
+};
+
+// A decoder that knows these sequences (from terminfo) and the common
+// xterm CSI and SS3 forms.
+KeyDecoder make_key_decoder(std::vector<KeySequence> terminfo_keys);
+
+// Feeds bytes that came at now_ms; appends every keystroke they complete.
+void decode_keys(KeyDecoder& decoder, std::string_view bytes, std::int64_t now_ms,
+                 std::vector<std::uint16_t>& out);
+
+// Milliseconds until pending bytes must be resolved; -1 when none wait.
+int decode_timeout(const KeyDecoder& decoder, std::int64_t now_ms);
+
+// Resolves what is pending once its time has run out: a lone ESC becomes
+// Escape; an unfinished sequence is dropped.
+void decode_expire(KeyDecoder& decoder, std::int64_t now_ms, std::vector<std::uint16_t>& out);
+
+// The key strings of the current terminfo entry (set up by the caller),
+// each with its PC keystroke.
+std::vector<KeySequence> terminfo_key_sequences();
+
+} // namespace pc::posix

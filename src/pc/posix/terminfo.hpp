@@ -1,0 +1,18 @@
+#pragma once
+// What terminfo says of the terminal, read once at start. (terminfo's own
+// header defines macros that clash with ordinary names, so it stays in
+// terminfo.cpp.)
+
+namespace pc::posix {
+
+struct TerminfoFacts {
+    bool known = false;             // TERM names an entry that terminfo has
+    int colours = -1;               // colors; -1 when it does not say
+    bool back_colour_erase = false; // bce
+    bool scroll_region = false;     // csr
+};
+
+// Sets terminfo up for TERM on this descriptor and reads the facts.
+TerminfoFacts read_terminfo(int descriptor);
+
+} // namespace pc::posix

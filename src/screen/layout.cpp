@@ -1,0 +1,129 @@
+#include "screen/layout.hpp"
+
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "screen/text_screen.hpp"
+
+namespace screen {
+
+namespace {
+
+constexpr std::string_view header_labels = " Line:            Col:            File: ";
+constexpr std::int16_t file_name_column = 41;
+constexpr std::int16_t line_field_column = 9;
+constexpr int line_field_width = 9;
+constexpr std::int16_t column_field_column = 24;
+constexpr int column_field_width = 4;
+// The status row: the quit key and the name, then a hint of the keys in
+// the PC's arrow glyphs.
+constexpr std::string_view status_text = " ESC=Quit               GLANCER Utility"
+                                         " \x18\x19 Line  PgUp/PgDn Page  1..9 Tenth  \x1B\x1A ";
+
+static_assert(header_labels.size() == 40);
+static_assert(status_text.size() == static_cast<std::size_t>(screen_columns));
+
+constexpr ColourScheme colour_scheme{1, 7, 7, 0, 14, 12};
+constexpr ColourScheme monochrome_scheme{7, 0, 0, 7, 15, 15};
+
+void select_colours(std::int16_t background, std::int16_t text) {
+    set_background_colour(background);
+    set_text_colour(text);
+}
+
+// How many columns a write of text reaches from column 1: a CR starts the
+// row again, so it is the longest run between CRs, at most the row's width.
+std::size_t columns_reached(const char* text) {
+    std::size_t longest = 0;
+    std::size_t run = 0;
+    for (const char* p = text; *p != '\0'; ++p) {
+        run = *p == '\r' ? 0 : run + 1;
+        longest = std::max(longest, run);
+    }
+    return std::min<std::size_t>(longest, static_cast<std::size_t>(screen_columns));
+}
+
+// Writes a number left-aligned in a blank-filled field, composed in the line buffer.
+void write_field(std::int16_t column, int width, long value, char* line_buffer) {
+    std::snprintf(line_buffer, viewer::line_buffer_bytes, "%-*ld", width, value);
+    set_text_position(1, column);
+    write_text(line_buffer);
+}
+
+} // namespace
+
+ColourScheme choose_colours() {
+    VideoConfig config{};
+    get_video_config(config);
+    return config.video_mode == 7 ? monochrome_scheme : colour_scheme;
+}
+
+void draw_frame(char* file_name, const ColourScheme& colours, char* line_buffer) {
+    set_text_window(1, 1, screen_rows, screen_columns);
+    set_wrapping(0);
+    select_colours(colours.frame_background, colours.frame_text);
+    std::memcpy(line_buffer, header_labels.data(), header_labels.size());
+    std::memset(line_buffer + header_labels.size(), ' ', header_labels.size());
+    line_buffer[screen_columns] = '\0';
+    set_text_position(1, 1);
+    write_text(line_buffer);
+    for (char* p = file_name; *p != '\0'; ++p) {
+        if (*p >= 'a' && *p <= 'z') {
+            *p = static_cast<char>(*p - 'a' + 'A');
+        }
+    }
+    set_text_position(1, file_name_column);
+    write_text(file_name);
+    std::memcpy(line_buffer, status_text.data(), status_text.size());
+    line_buffer[status_text.size()] = '\0';
+    set_text_position(status_row, 1);
+    write_text(line_buffer);
+    select_colours(colours.body_background, colours.body_text);
+}
+
+void draw_view(const viewer::ViewState& state, viewer::LineTable table, std::int16_t line_count,
+               const ColourScheme& colours, char* line_buffer) {
+    select_colours(colours.frame_background, colours.frame_text);
+    write_field(line_field_column, line_field_width, state.top_line + 1L, line_buffer);
+    write_field(column_field_column, column_field_width, state.column_offset, line_buffer);
+    select_colours(colours.body_background, colours.body_text);
+    const std::size_t characters = viewer::line_buffer_characters;
+    for (std::int16_t r = 0; r < body_rows; ++r) {
+        const auto row = static_cast<std::int16_t>(r + first_body_row);
+        set_text_position(row, 1);
+        const int n = state.top_line + r;
+        std::size_t length = 1;
+        if (n < line_count) {
+            const char* text = viewer::line_text(table, static_cast<std::int16_t>(n));
+            length = std::strlen(text);
+            std::memcpy(line_buffer, text, length);
+        } else {
+            line_buffer[0] = ' ';
+        }
+        std::memset(line_buffer + length, ' ', characters - length);
+        line_buffer[characters] = '\0';
+        if (std::memchr(line_buffer, left_mark, characters) != nullptr) {
+            set_text_colour(colours.left_mark_text);
+        } else if (std::memchr(line_buffer, right_mark, characters) != nullptr) {
+            set_text_colour(colours.right_mark_text);
+        }
+        // From offset 499 on no character is left; the buffer ends there.
+        const std::size_t offset =
+            std::min<std::size_t>(static_cast<std::size_t>(state.column_offset), characters);
+        const char* shown = line_buffer + offset;
+        write_text(shown);
+        const std::size_t reached = columns_reached(shown);
+        if (reached < static_cast<std::size_t>(screen_columns)) {
+            // The columns that no character reached are blanked, so that no
+            // row keeps characters of an earlier turn.
+            std::memset(line_buffer, ' ', screen_columns - reached);
+            line_buffer[screen_columns - reached] = '\0';
+            set_text_position(row, static_cast<std::int16_t>(reached + 1));
+            write_text(line_buffer);
+        }
+        set_text_colour(colours.body_text);
+    }
+}
+
+} // namespace screen

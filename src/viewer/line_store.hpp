@@ -1,0 +1,40 @@
+#pragma once
+// The line store: the whole file in far memory, one text per line, reached
+// through a table of 32-bit far pointers indexed by line number.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "pc/dos.hpp"
+
+namespace viewer {
+
+// Size of the line table block; a program-wide value held in a variable.
+extern std::size_t line_table_bytes;
+
+// The line buffer: 499 characters and a terminator. Its size bounds the
+// longest piece of a line kept and the column offset.
+inline constexpr std::size_t line_buffer_bytes = 500;
+inline constexpr std::size_t line_buffer_characters = line_buffer_bytes - 1;
+
+struct LineTable {
+    pc::dos::FarPointer block; // line_table_bytes of 32-bit far pointers, one per line text
+};
+
+// Lines the table holds: one less than its slots.
+std::int16_t line_limit();
+
+// Reads every line of the file into the store: each line through the line
+// buffer into a block of its own. Stops silently at the end of the data, at
+// a read error, at the line limit, or when a line's block cannot be had.
+// Returns the number of lines held.
+std::int16_t load_lines(pc::dos::TextStream& file, LineTable table, char* line_buffer);
+
+// Frees the texts of lines 0 .. line_count - 1 in ascending order, then the
+// table block.
+void release_lines(LineTable table, std::int16_t line_count);
+
+// The text of line index, zero-terminated.
+const char* line_text(LineTable table, std::int16_t index);
+
+} // namespace viewer

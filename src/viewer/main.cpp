@@ -1,0 +1,10 @@
+// The program's entry: the machine starts, the viewer runs, the machine ends
+// with the viewer's exit code.
+
+#include "pc/machine.hpp"
+#include "viewer/run.hpp"
+
+int main(int argc, char** argv) {
+    pc::boot();
+    pc::terminate(viewer::run(argc, argv));
+}

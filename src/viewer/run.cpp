@@ -1,0 +1,58 @@
+#include "viewer/run.hpp"
+
+#include <string_view>
+
+#include "console/guard.hpp"
+#include "pc/dos.hpp"
+#include "screen/layout.hpp"
+#include "viewer/line_store.hpp"
+#include "viewer/view_loop.hpp"
+
+namespace viewer {
+
+namespace {
+
+void write_message(std::string_view text) {
+    pc::dos::write_stdout(text.data(), text.size());
+}
+
+} // namespace
+
+int run(int argc, char** argv) {
+    if (argc != 2) {
+        write_message("Usage: GLANCER filename.ext\n");
+        return 0;
+    }
+    // Closed by the machine when the program ends.
+    pc::dos::TextStream* file = pc::dos::open_text(argv[1]);
+    if (file == nullptr) {
+        write_message("Can't open file\n");
+        return 1;
+    }
+    if (!pc::dos::console_present()) {
+        constexpr std::string_view no_terminal = "Can't open terminal\n";
+        pc::dos::write_stderr(no_terminal.data(), no_terminal.size());
+        return 1;
+    }
+    console::screen_open();
+    const screen::ColourScheme colours = screen::choose_colours();
+    const LineTable table{pc::dos::far_malloc(line_table_bytes)};
+    if (!table.block) {
+        write_message("File too large!\nPress any key.\n");
+        // The key is not read: it stays queued for whatever runs next.
+        while (!pc::dos::stdin_status()) {
+        }
+        console::screen_close();
+        return 1;
+    }
+    char line_buffer[line_buffer_bytes];
+    screen::draw_frame(argv[1], colours, line_buffer);
+    const std::int16_t line_count = load_lines(*file, table, line_buffer);
+    ViewState state;
+    view_loop(state, table, line_count, colours, line_buffer);
+    release_lines(table, line_count);
+    console::screen_close();
+    return 0;
+}
+
+} // namespace viewer

@@ -1,0 +1,44 @@
+#pragma once
+// The viewing loop: draw the view, read a key, move the view, until Escape.
+
+#include <cstdint>
+
+#include "console/keys.hpp"
+#include "screen/layout.hpp"
+#include "viewer/line_store.hpp"
+#include "viewer/view_state.hpp"
+
+namespace viewer {
+
+// The last line may rise to the twelfth body row and no further.
+inline constexpr std::int16_t bottom_margin = 12;
+// One more than the 23 body rows.
+inline constexpr std::int16_t page_step = 24;
+inline constexpr std::int16_t column_step = 10;
+inline constexpr std::int16_t column_limit = 500;
+
+// KeyCodes the viewer acts on.
+inline constexpr console::KeyCode key_escape = 0x1B;
+inline constexpr console::KeyCode key_digit_1 = 0x31;
+inline constexpr console::KeyCode key_digit_9 = 0x39;
+inline constexpr console::KeyCode key_home = 0xC7;
+inline constexpr console::KeyCode key_up = 0xC8;
+inline constexpr console::KeyCode key_page_up = 0xC9;
+inline constexpr console::KeyCode key_left = 0xCB;
+inline constexpr console::KeyCode key_right = 0xCD;
+inline constexpr console::KeyCode key_end = 0xCF;
+inline constexpr console::KeyCode key_down = 0xD0;
+inline constexpr console::KeyCode key_page_down = 0xD1;
+
+// One turn per key until Escape; every turn draws the whole view first.
+void view_loop(ViewState& state, LineTable table, std::int16_t line_count,
+               const screen::ColourScheme& colours, char* line_buffer);
+
+// Applies one key to the view, sounding the bell at the edges, then clamps
+// top_line to 0 .. line_count - 12. False for Escape.
+bool apply_key(ViewState& state, console::KeyCode key, std::int16_t line_count);
+
+// One BEL on standard output, at once on the console.
+void sound_bell();
+
+} // namespace viewer
