@@ -11,8 +11,9 @@
 
 namespace pc::host {
 
-// Finds the terminal, its size and display type; changes nothing on it.
-void boot();
+// Finds the terminal (the controlling one is /dev/tty), its size and
+// display type; changes nothing on it.
+void boot(const char* terminal);
 // Forgets any terminal: the machine then runs as memory only (tests).
 void reset_headless();
 // Ends the process with this exit code.

@@ -29,9 +29,9 @@ void reset_headless(std::int16_t rows, std::int16_t columns, std::int16_t mode) 
     reset_vectors(m.dos);
 }
 
-void boot() {
+void boot(const char* terminal) {
     reset_vectors(machine().dos);
-    host::boot();
+    host::boot(terminal);
 }
 
 void terminate(int exit_code) {

@@ -53,7 +53,7 @@ Machine& machine();
 // Starts the machine on the process's terminal (if it has one): finds the
 // screen size and display type, and records what it will give back. Nothing
 // is changed on the terminal until the screen is first touched.
-void boot();
+void boot(const char* terminal = "/dev/tty");
 
 // Ends the program with an exit code, flushing standard output first.
 [[noreturn]] void terminate(int exit_code);

@@ -631,9 +631,9 @@ void scroll_body(Frame& frame) {
     out += 'r';
     append_counted(out, best_shift > 0 ? best_shift : -best_shift, best_shift > 0 ? 'S' : 'T');
     out += reset_scroll_region;
-    // Setting and resetting the region leaves the cursor at the top left.
-    shown.cursor_row = 0;
-    shown.cursor_column = 0;
+    // Setting the region homes the cursor on most terminals, not on all.
+    shown.cursor_row = -1;
+    shown.cursor_column = -1;
 
     // Move the record the same way, full terminal rows.
     const auto columns = static_cast<std::ptrdiff_t>(shown.columns);

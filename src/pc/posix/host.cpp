@@ -315,12 +315,12 @@ void decode(std::string_view bytes, std::int64_t now) {
 
 } // namespace
 
-void boot() {
+void boot(const char* terminal) {
     HostState& h = host_state();
     h.stdout_console = ::isatty(STDOUT_FILENO) == 1;
     ::sigaction(SIGINT, nullptr, &h.found_interrupt);
     ::sigaction(SIGQUIT, nullptr, &h.found_quit);
-    const int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    const int tty = ::open(terminal, O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (tty >= 0 && ::tcgetattr(tty, &h.found) == 0) {
         h.tty = tty;
     } else if (tty >= 0) {
@@ -332,7 +332,7 @@ void boot() {
     if (h.tty >= 0) {
         terminal_size(h.tty, rows, columns);
         mode = read_display(h);
-        if (::pipe2(h.wake, O_CLOEXEC | O_NONBLOCK) < 0) {
+        if (h.wake[0] < 0 && ::pipe2(h.wake, O_CLOEXEC | O_NONBLOCK) < 0) {
             h.wake[0] = h.wake[1] = -1;
         }
     }
@@ -343,6 +343,9 @@ void boot() {
 
 void reset_headless() {
     HostState& h = host_state();
+    if (h.tty >= 0) {
+        ::close(h.tty);
+    }
     h.tty = -1;
     h.stdout_console = false;
     h.state = static_cast<int>(ConsoleState::free);

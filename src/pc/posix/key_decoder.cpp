@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <iterator>
+#include <string>
 
 #include "pc/cp437.hpp"
 
@@ -114,50 +115,51 @@ std::uint16_t ascii_word(unsigned char byte) {
 
 // ---- The built-in sequences ----
 
-// A key of the cursor block, its xterm forms and its PC keystrokes.
+// A key of the cursor block, its forms and its PC keystrokes.
 struct CursorKey {
     char letter;                // final byte of CSI X, SS3 X and CSI 1;m X; 0 for none
     std::array<int, 2> numbers; // n of CSI n ~; 0 for none
     std::uint16_t plain;        // alone, or with Shift
     std::uint16_t with_ctrl;    // with Ctrl (and perhaps Shift)
+    const char* terminfo_name;  // the terminfo capability of the plain key
+    const char* modified_name;  // X of terminfo's kX (Shift), kX3 (Alt), kX5 (Ctrl)
 };
 
 constexpr std::array<CursorKey, 10> cursor_keys = {{
-    {'A', {0, 0}, 0x4800, no_keystroke}, // Up
-    {'B', {0, 0}, 0x5000, no_keystroke}, // Down
-    {'C', {0, 0}, 0x4D00, 0x7400},       // Right
-    {'D', {0, 0}, 0x4B00, 0x7300},       // Left
-    {'H', {1, 7}, 0x4700, 0x7700},       // Home
-    {'F', {4, 8}, 0x4F00, 0x7500},       // End
-    {0, {5, 0}, 0x4900, 0x8400},         // Page Up
-    {0, {6, 0}, 0x5100, 0x7600},         // Page Down
-    {0, {2, 0}, 0x5200, no_keystroke},   // Insert
-    {0, {3, 0}, 0x5300, no_keystroke},   // Delete
+    {'A', {0, 0}, 0x4800, no_keystroke, "kcuu1", "UP"}, // Up
+    {'B', {0, 0}, 0x5000, no_keystroke, "kcud1", "DN"}, // Down
+    {'C', {0, 0}, 0x4D00, 0x7400, "kcuf1", "RIT"},      // Right
+    {'D', {0, 0}, 0x4B00, 0x7300, "kcub1", "LFT"},      // Left
+    {'H', {1, 7}, 0x4700, 0x7700, "khome", "HOM"},      // Home
+    {'F', {4, 8}, 0x4F00, 0x7500, "kend", "END"},       // End
+    {0, {5, 0}, 0x4900, 0x8400, "kpp", "PRV"},          // Page Up
+    {0, {6, 0}, 0x5100, 0x7600, "knp", "NXT"},          // Page Down
+    {0, {2, 0}, 0x5200, no_keystroke, "kich1", "IC"},   // Insert
+    {0, {3, 0}, 0x5300, no_keystroke, "kdch1", "DC"},   // Delete
 }};
-
-constexpr int function_key_count = 10;
 
 // A function key and its xterm, VT and Linux console forms.
 struct FunctionKey {
-    char letter;       // final byte of SS3 X and CSI 1;m X; 0 for none
-    char linux_letter; // X of the Linux console's CSI [ X; 0 for none
-    int number;        // n of CSI n ~
-    int index;         // 0 for F1 ... 9 for F10; -1 for F11 and F12
+    char letter;               // final byte of SS3 X and CSI 1;m X; 0 for none
+    char linux_letter;         // X of the Linux console's CSI [ X; 0 for none
+    int number;                // n of CSI n ~
+    int index;                 // 0 for F1 ... 9 for F10; -1 for F11 and F12
+    const char* terminfo_name; // its terminfo capability
 };
 
 constexpr std::array<FunctionKey, 12> function_keys = {{
-    {'P', 'A', 11, 0},
-    {'Q', 'B', 12, 1},
-    {'R', 'C', 13, 2},
-    {'S', 'D', 14, 3},
-    {0, 'E', 15, 4},
-    {0, 0, 17, 5},
-    {0, 0, 18, 6},
-    {0, 0, 19, 7},
-    {0, 0, 20, 8},
-    {0, 0, 21, 9},
-    {0, 0, 23, -1}, // F11 and F12: the standard services never report them
-    {0, 0, 24, -1},
+    {'P', 'A', 11, 0, "kf1"},
+    {'Q', 'B', 12, 1, "kf2"},
+    {'R', 'C', 13, 2, "kf3"},
+    {'S', 'D', 14, 3, "kf4"},
+    {0, 'E', 15, 4, "kf5"},
+    {0, 0, 17, 5, "kf6"},
+    {0, 0, 18, 6, "kf7"},
+    {0, 0, 19, 7, "kf8"},
+    {0, 0, 20, 8, "kf9"},
+    {0, 0, 21, 9, "kf10"},
+    {0, 0, 23, -1, "kf11"}, // F11 and F12: the standard services never report them
+    {0, 0, 24, -1, "kf12"},
 }};
 
 constexpr unsigned f1_scan = 0x3B;
@@ -195,8 +197,12 @@ constexpr int shift_bit = 1;
 constexpr int alt_bit = 2;
 constexpr int ctrl_bit = 4;
 constexpr int meta_bit = 8;
+constexpr int no_modifier = 1;
 constexpr int first_modifier = 2;
 constexpr int last_modifier = 16;
+constexpr int shift_modifier = 1 + shift_bit;
+constexpr int alt_modifier = 1 + alt_bit;
+constexpr int ctrl_modifier = 1 + ctrl_bit;
 
 // The keystroke of a cursor key with xterm's modifier parameter m.
 std::uint16_t cursor_word(const CursorKey& key, int m) {
@@ -207,8 +213,8 @@ std::uint16_t cursor_word(const CursorKey& key, int m) {
     return (bits & ctrl_bit) != 0 ? key.with_ctrl : key.plain;
 }
 
-// The keystroke of a function key with xterm's modifier parameter m (1 for
-// none). Alt rules over Ctrl, and Ctrl over Shift, as on the PC.
+// The keystroke of a function key with xterm's modifier parameter m.
+// Alt rules over Ctrl, and Ctrl over Shift, as on the PC.
 std::uint16_t function_word(const FunctionKey& key, int m) {
     if (key.index < 0) {
         return no_keystroke;
@@ -231,19 +237,19 @@ constexpr std::string_view csi = "\x1b[";
 constexpr std::string_view ss3 = "\x1bO";
 
 // Appends the unmodified and every modified xterm form of a key; word_for
-// gives the keystroke for xterm's modifier parameter m (1 for none).
+// gives the keystroke for xterm's modifier parameter m.
 template <typename WordFor>
 void add_forms(std::vector<KeySequence>& table, char letter, int number, WordFor word_for) {
     if (letter != 0) {
-        table.push_back({std::string(csi) + letter, word_for(1)});
-        table.push_back({std::string(ss3) + letter, word_for(1)});
+        table.push_back({std::string(csi) + letter, word_for(no_modifier)});
+        table.push_back({std::string(ss3) + letter, word_for(no_modifier)});
         for (int m = first_modifier; m <= last_modifier; ++m) {
             table.push_back({std::string(csi) + "1;" + std::to_string(m) + letter, word_for(m)});
         }
     }
     if (number != 0) {
         const std::string n = std::string(csi) + std::to_string(number);
-        table.push_back({n + "~", word_for(1)});
+        table.push_back({n + "~", word_for(no_modifier)});
         for (int m = first_modifier; m <= last_modifier; ++m) {
             table.push_back({n + ";" + std::to_string(m) + "~", word_for(m)});
         }
@@ -261,7 +267,8 @@ std::vector<KeySequence> builtin_sequences() {
     for (const FunctionKey& key : function_keys) {
         add_forms(table, key.letter, key.number, [&key](int m) { return function_word(key, m); });
         if (key.linux_letter != 0) {
-            table.push_back({std::string(csi) + '[' + key.linux_letter, function_word(key, 1)});
+            table.push_back(
+                {std::string(csi) + '[' + key.linux_letter, function_word(key, no_modifier)});
         }
     }
     for (const KeypadKey& key : keypad_keys) {
@@ -271,73 +278,18 @@ std::vector<KeySequence> builtin_sequences() {
     return table;
 }
 
-// A terminfo key capability and the keystroke it stands for.
+// A terminfo key capability beside those of the cursor and function keys.
 struct TerminfoKey {
     const char* name;
     std::uint16_t word;
 };
 
-constexpr TerminfoKey terminfo_keys[] = {
-    {"kcuu1", 0x4800},
-    {"kcud1", 0x5000},
-    {"kcub1", 0x4B00},
-    {"kcuf1", 0x4D00},
-    {"khome", 0x4700},
-    {"kend", 0x4F00},
-    {"kpp", 0x4900},
-    {"knp", 0x5100},
-    {"kich1", 0x5200},
-    {"kdch1", 0x5300},
-    {"kf1", 0x3B00},
-    {"kf2", 0x3C00},
-    {"kf3", 0x3D00},
-    {"kf4", 0x3E00},
-    {"kf5", 0x3F00},
-    {"kf6", 0x4000},
-    {"kf7", 0x4100},
-    {"kf8", 0x4200},
-    {"kf9", 0x4300},
-    {"kf10", 0x4400},
-    {"kf11", no_keystroke},
-    {"kf12", no_keystroke},
+constexpr std::array<TerminfoKey, 4> other_terminfo_keys = {{
+    {"kri", cursor_keys[0].plain},  // Shift+Up
+    {"kind", cursor_keys[1].plain}, // Shift+Down
     {"kcbt", back_tab_word},
-    {"kent", enter_word},
-    // With Shift: the plain key.
-    {"kri", 0x4800},
-    {"kind", 0x5000},
-    {"kUP", 0x4800},
-    {"kDN", 0x5000},
-    {"kLFT", 0x4B00},
-    {"kRIT", 0x4D00},
-    {"kHOM", 0x4700},
-    {"kEND", 0x4F00},
-    {"kPRV", 0x4900},
-    {"kNXT", 0x5100},
-    {"kIC", 0x5200},
-    {"kDC", 0x5300},
-    // With Alt: swallowed.
-    {"kUP3", no_keystroke},
-    {"kDN3", no_keystroke},
-    {"kLFT3", no_keystroke},
-    {"kRIT3", no_keystroke},
-    {"kHOM3", no_keystroke},
-    {"kEND3", no_keystroke},
-    {"kPRV3", no_keystroke},
-    {"kNXT3", no_keystroke},
-    {"kIC3", no_keystroke},
-    {"kDC3", no_keystroke},
-    // With Ctrl.
-    {"kUP5", no_keystroke},
-    {"kDN5", no_keystroke},
-    {"kLFT5", 0x7300},
-    {"kRIT5", 0x7400},
-    {"kHOM5", 0x7700},
-    {"kEND5", 0x7500},
-    {"kPRV5", 0x8400},
-    {"kNXT5", 0x7600},
-    {"kIC5", no_keystroke},
-    {"kDC5", no_keystroke},
-};
+    {"kent", enter_word}, // the keypad's Enter
+}};
 
 // Whether a sequence can be matched as one: it begins with ESC and is
 // neither a lone ESC nor longer than what is held whole.
@@ -354,6 +306,7 @@ enum class Action {
     more, // the bytes so far are unfinished: wait for more
 };
 
+// What the bytes at the start of the input make.
 struct Outcome {
     Action action;
     std::size_t length = 0;
@@ -366,6 +319,7 @@ Outcome known(std::size_t length, std::uint16_t word) {
                                 : Outcome{Action::key, length, word};
 }
 
+// Bytes of this length that make no keystroke.
 Outcome dropped(std::size_t length) {
     return {Action::drop, length};
 }
@@ -375,10 +329,12 @@ Outcome unfinished(std::string_view input, bool at_end) {
     return at_end ? dropped(input.size()) : Outcome{Action::more};
 }
 
+// Whether the text begins with the prefix.
 bool starts_with(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
 }
 
+// How the start of the input meets the table of known sequences.
 struct TableMatch {
     std::size_t length = 0;       // longest known sequence the input begins with; 0 for none
     std::uint16_t word = 0;       // its keystroke
@@ -663,16 +619,29 @@ std::vector<KeySequence> terminfo_key_sequences() {
     if (cur_term == nullptr) {
         return sequences;
     }
-    for (const TerminfoKey& key : terminfo_keys) {
-        const char* bytes = tigetstr(key.name);
+    const auto add = [&sequences](const std::string& name, std::uint16_t word) {
+        const char* bytes = tigetstr(name.c_str());
         // Null: the terminal has no such key; -1: not a string capability.
         if (bytes == nullptr || bytes == reinterpret_cast<char*>(-1)) {
-            continue;
+            return;
         }
-        KeySequence sequence{bytes, key.word};
+        KeySequence sequence{bytes, word};
         if (usable_sequence(sequence)) {
             sequences.push_back(std::move(sequence));
         }
+    };
+    for (const CursorKey& key : cursor_keys) {
+        const std::string modified = std::string("k") + key.modified_name;
+        add(key.terminfo_name, key.plain);
+        add(modified, cursor_word(key, shift_modifier));
+        add(modified + "3", cursor_word(key, alt_modifier));
+        add(modified + "5", cursor_word(key, ctrl_modifier));
+    }
+    for (const FunctionKey& key : function_keys) {
+        add(key.terminfo_name, function_word(key, no_modifier));
+    }
+    for (const TerminfoKey& key : other_terminfo_keys) {
+        add(key.name, key.word);
     }
     return sequences;
 }

@@ -32,6 +32,10 @@ struct DecodeCase {
     Words words;
 };
 
+std::ostream& operator<<(std::ostream& os, const DecodeCase& c) {
+    return os << c.name;
+}
+
 // What the decoder gives for the feeds, in order.
 Words run_feeds(KeyDecoder& decoder, const std::vector<Feed>& feeds) {
     Words out;
