@@ -7,8 +7,20 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace pc::dos {
+
+// ---- The command line ----
+
+// Shown for a character of an argument that the PC character set lacks.
+inline constexpr char stand_in_glyph = static_cast<char>(0xFE);
+
+// Gives the program its arguments as the PC has them: each UTF-8 character
+// becomes its code page 437 byte (in place; a character the PC lacks, or a
+// malformed byte, becomes the stand-in glyph). The bytes as given are kept,
+// so that opening an argument opens exactly the file that was named.
+void take_command_line(int argc, char** argv);
 
 // ---- Files (functions 3Dh and 3Fh, in text mode) ----
 
@@ -17,6 +29,9 @@ namespace pc::dos {
 inline constexpr std::size_t default_stream_buffer_bytes = 256 * 1024;
 
 struct TextStream; // an open file read in text mode, with its buffer
+
+// The name a file is opened by on the host system.
+std::string host_file_name(const char* name);
 
 // Opens a file read-only in text mode; null when it cannot be opened (also
 // for a directory). The stream is closed when the program ends.

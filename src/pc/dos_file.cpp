@@ -110,7 +110,7 @@ bool refill(TextStream& stream) {
 } // namespace
 
 TextStream* open_text(const char* name, std::size_t buffer_bytes) {
-    const int descriptor = host::open_read_only(name);
+    const int descriptor = host::open_read_only(host_file_name(name).c_str());
     if (descriptor < 0) {
         return nullptr;
     }

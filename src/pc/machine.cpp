@@ -26,6 +26,7 @@ void reset_headless(std::int16_t rows, std::int16_t columns, std::int16_t mode) 
     m.dos.heap.blocks_in_use = 0;
     m.dos.break_check = true;
     m.dos.routines = {};
+    m.dos.arguments.clear();
     reset_vectors(m.dos);
 }
 

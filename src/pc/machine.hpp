@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "pc/dos.hpp"
@@ -39,6 +40,11 @@ struct Dos {
     bool break_check = true; // the Ctrl-Break check flag when there is no terminal
     FarHeap heap;
     std::vector<dos::TextStream*> open_files; // closed when the program ends
+    struct Argument {
+        std::string as_given; // the bytes the system passed
+        std::string as_shown; // in code page 437, as the program has it
+    };
+    std::vector<Argument> arguments;
 };
 
 struct Machine {

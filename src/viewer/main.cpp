@@ -1,10 +1,12 @@
 // The program's entry: the machine starts, the viewer runs, the machine ends
 // with the viewer's exit code.
 
+#include "pc/dos.hpp"
 #include "pc/machine.hpp"
 #include "viewer/run.hpp"
 
 int main(int argc, char** argv) {
     pc::boot();
+    pc::dos::take_command_line(argc, argv);
     pc::terminate(viewer::run(argc, argv));
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cstddef>
+#include <utility>
 
 #include "pc/cp437.hpp"
 
@@ -45,8 +46,10 @@ constexpr int scroll_rows_saved_min = 2;
 // Changed blanks at the end of a row from which one erase is cheaper.
 constexpr int erase_cells_min = 4;
 
-// The longest UTF-8 form of a code page 437 glyph (all lie below U+10000).
+// The longest UTF-8 form of a code page 437 glyph (all lie below U+10000),
+// and of any code point.
 constexpr std::size_t glyph_bytes_max = 3;
+constexpr std::size_t utf8_bytes_max = 4;
 // Room for any int written in decimal.
 constexpr std::size_t number_chars_max = 12;
 
@@ -365,7 +368,7 @@ const std::array<Utf8Glyph, 256>& utf8_glyphs() {
     static const std::array<Utf8Glyph, 256> table = [] {
         std::array<Utf8Glyph, 256> glyphs{};
         for (std::size_t byte = 0; byte < glyphs.size(); ++byte) {
-            char bytes[4];
+            char bytes[utf8_bytes_max];
             const std::size_t length =
                 utf8_encode(cp437_glyph(static_cast<std::uint8_t>(byte)), bytes);
             std::copy(bytes, bytes + length, glyphs[byte].bytes.begin());
@@ -678,6 +681,12 @@ void render(const Video& video, Shown& shown, const DisplayCaps& caps, std::stri
                 {}};
     frame.height = std::max(frame.height, 0);
     frame.width = std::max(frame.width, 0);
+    if (video.cells.size() != static_cast<std::size_t>(std::max<int>(video.rows, 0)) *
+                                  static_cast<std::size_t>(std::max<int>(video.columns, 0))) {
+        // Not a video memory made by make_video: there is nothing to show.
+        frame.height = 0;
+        frame.width = 0;
+    }
     frame.repaint.assign(static_cast<std::size_t>(rows), false);
 
     const bool cursor_wanted = video.cursor_visible && video.cursor_row >= 0 &&

@@ -371,39 +371,15 @@ TableMatch match_table(const std::vector<KeySequence>& table, std::string_view i
 // page 437 byte. Malformed bytes are dropped up to the first byte that
 // cannot continue them, which is decoded afresh.
 Outcome step_utf8(std::string_view input, bool at_end) {
-    const auto lead = static_cast<unsigned char>(input[0]);
-    std::size_t length = 0;
-    unsigned char second_low = 0x80;
-    unsigned char second_high = 0xBF;
-    char32_t code_point = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        code_point = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        code_point = lead & 0x0F;
-        second_low = lead == 0xE0 ? 0xA0 : 0x80;  // no overlong forms
-        second_high = lead == 0xED ? 0x9F : 0xBF; // no surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        code_point = lead & 0x07;
-        second_low = lead == 0xF0 ? 0x90 : 0x80;  // no overlong forms
-        second_high = lead == 0xF4 ? 0x8F : 0xBF; // nothing past U+10FFFF
-    } else {
-        return dropped(1);
+    const Utf8Character character = utf8_decode(input);
+    if (!character.valid) {
+        return dropped(character.length);
     }
-    for (std::size_t i = 1; i < length; ++i) {
-        if (i == input.size()) {
-            return unfinished(input, at_end);
-        }
-        const auto byte = static_cast<unsigned char>(input[i]);
-        const unsigned char low = i == 1 ? second_low : 0x80;
-        const unsigned char high = i == 1 ? second_high : 0xBF;
-        if (byte < low || byte > high) {
-            return dropped(i);
-        }
-        code_point = (code_point << 6) | (byte & 0x3F);
+    if (!character.complete) {
+        return unfinished(input, at_end);
     }
+    const std::size_t length = character.length;
+    const char32_t code_point = character.code_point;
     const auto byte = cp437_byte(code_point);
     if (!byte || *byte == 0) {
         return dropped(length);
