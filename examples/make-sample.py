@@ -47,8 +47,9 @@ def glyph_table():
 GLYPHS = glyph_table()
 # Bytes that cannot be part of a line's text: NUL cuts the line, LF and CR
 # make line ends, Ctrl-Z ends the file. A lone CR is written as "\r".
-FORBIDDEN = {0x00: "NUL", 0x0A: "LF", 0x0D: "CR glyph", 0x1A: "Ctrl-Z"}
-BYTE_OF = {g: b for b, g in enumerate(GLYPHS) if b not in FORBIDDEN and b != 0x00}
+# The glyph of 0x0D is refused too, so that no CR slips in unseen.
+FORBIDDEN = {0x00, 0x0A, 0x0D, 0x1A}
+BYTE_OF = {g: b for b, g in enumerate(GLYPHS) if b not in FORBIDDEN}
 BYTE_OF[" "] = 0x20
 BYTE_OF["\t"] = 0x09
 BYTE_OF["\r"] = 0x0D

@@ -73,6 +73,15 @@ void far_free(FarPointer block) {
     GLANCER_POISON(far_memory(block), paragraph_bytes);
 }
 
+void release_far_memory() {
+    FarHeap& heap = machine().dos.heap;
+    for (char* chunk : heap.chunks) {
+        GLANCER_UNPOISON(chunk, far_chunk_bytes);
+        std::free(chunk);
+    }
+    heap = FarHeap{};
+}
+
 void* far_memory(FarPointer pointer) {
     const FarHeap& heap = machine().dos.heap;
     return heap.chunks[pointer.address >> 24] + (pointer.address & 0xFFFFFF);

@@ -72,6 +72,8 @@ inline constexpr std::size_t far_heap_max_request = 65512;
 FarPointer far_malloc(std::size_t bytes);
 // Frees a block; its memory goes back to DOS only when the program ends.
 void far_free(FarPointer block);
+// Gives all far memory back to the host; only the program's end does.
+void release_far_memory();
 // The memory a far pointer points at.
 void* far_memory(FarPointer pointer);
 // Blocks given and not yet freed.

@@ -37,6 +37,7 @@ void boot(const char* terminal) {
 
 void terminate(int exit_code) {
     dos::close_all_files();
+    dos::release_far_memory();
     host::flush_stdout();
     host::exit_process(exit_code);
 }

@@ -182,6 +182,15 @@ TEST(PtySession, TerminalSettingsGoBothWaysAndOutliveTheChild) {
     EXPECT_FALSE(session.terminal_settings().c_lflag & ICANON);
 }
 
+TEST(PtySession, CountsTypedBytesNoProgramHasRead) {
+    PtySession session(shell("exec sleep 30"));
+    session.send("kj");
+    ASSERT_TRUE(session.wait_for_text("kj")); // echoed: the bytes are in the queue
+    const termios before = session.terminal_settings();
+    EXPECT_EQ(session.pending_input(), 2u);
+    EXPECT_EQ(session.terminal_settings().c_lflag, before.c_lflag);
+}
+
 TEST(PtySession, OptionsSetEnvironmentDirectoryAndStandardStreams) {
     TempDir dir;
     PtyOptions options;

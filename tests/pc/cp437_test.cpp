@@ -73,7 +73,8 @@ TEST(Cp437, PrintableGlyphsMatchTheSystemConverter) {
         if (byte == 0x7F) {
             continue;
         }
-        const char32_t expected = from_utf32le(ibm437.convert(std::string(1, static_cast<char>(byte))));
+        const char32_t expected =
+            from_utf32le(ibm437.convert(std::string(1, static_cast<char>(byte))));
         EXPECT_EQ(pc::cp437_glyph(static_cast<std::uint8_t>(byte)), expected)
             << "byte 0x" << std::hex << byte;
     }

@@ -44,6 +44,10 @@ constexpr mode_t stdout_file_mode = 0644;
 // The environment's PATH when the test runner has none.
 constexpr const char* fallback_path = "PATH=/usr/bin:/bin";
 
+// Variables passed on from the test runner when it has them.
+constexpr std::array<const char*, 3> sanitizer_variables = {"ASAN_OPTIONS", "LSAN_OPTIONS",
+                                                            "UBSAN_OPTIONS"};
+
 // The step at which a child failed to start, reported to the parent.
 enum class StartStep : int { session, terminal, redirect, directory, exec };
 
@@ -83,6 +87,13 @@ std::vector<std::string> child_environment(const std::vector<std::string>& overr
     }
     if (const char* home = std::getenv("HOME")) {
         variables.push_back(std::string("HOME=") + home);
+    }
+    // Sanitizer settings steer how a sanitized build reports, not what the
+    // program does, so a run under a sanitizer keeps them.
+    for (const char* name : sanitizer_variables) {
+        if (const char* value = std::getenv(name)) {
+            variables.push_back(std::string(name) + "=" + value);
+        }
     }
     variables.emplace_back("LANG=C.UTF-8");
     variables.emplace_back("TERM=xterm-256color");
@@ -584,6 +595,23 @@ void PtySession::set_terminal_settings(const termios& settings) {
     if (::tcsetattr(slave_fd_, TCSANOW, &settings) < 0) {
         throw_errno("tcsetattr");
     }
+}
+
+std::size_t PtySession::pending_input() {
+    const termios settings = terminal_settings();
+    if (settings.c_lflag & ICANON) {
+        termios counting = settings;
+        counting.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+        set_terminal_settings(counting);
+    }
+    int count = 0;
+    const int result = ::ioctl(slave_fd_, FIONREAD, &count);
+    const int error = errno;
+    set_terminal_settings(settings);
+    if (result < 0) {
+        throw std::system_error(error, std::generic_category(), "FIONREAD");
+    }
+    return static_cast<std::size_t>(count);
 }
 
 void PtySession::resize(int rows, int columns) {

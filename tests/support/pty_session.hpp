@@ -20,9 +20,9 @@ namespace glancer_test {
 struct PtyOptions {
     int rows = 25;    // terminal height given to the child and the screen
     int columns = 80; // terminal width given to the child and the screen
-    // "NAME=value" entries set over the clean base environment (PATH and HOME
-    // kept, LANG=C.UTF-8, TERM=xterm-256color, nothing else); a bare "NAME"
-    // removes that variable.
+    // "NAME=value" entries set over the clean base environment (PATH, HOME
+    // and the sanitizers' *SAN_OPTIONS kept, LANG=C.UTF-8,
+    // TERM=xterm-256color, nothing else); a bare "NAME" removes that variable.
     std::vector<std::string> environment;
     std::string working_directory; // "" runs in the current directory
     bool stdin_from_pty = true;    // false: stdin is /dev/null
@@ -70,6 +70,11 @@ class PtySession {
     termios terminal_settings() const;
     // Changes the terminal's settings at once (TCSANOW).
     void set_terminal_settings(const termios& settings);
+    // How many typed bytes wait in the terminal's input queue, read by no
+    // program yet. In canonical mode the kernel counts only finished lines, so
+    // ICANON is cleared for the count and then put back; a partial line that
+    // was waiting then reads as a finished one, so take the count at the end.
+    std::size_t pending_input();
     // Gives the terminal a new size (the child gets SIGWINCH) and resizes
     // screen() to match.
     void resize(int rows, int columns);

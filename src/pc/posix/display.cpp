@@ -730,6 +730,8 @@ void render(const Video& video, Shown& shown, const DisplayCaps& caps, std::stri
 }
 
 void append_give_back(std::string& out) {
+    // A presentation cut short by a signal may have left the scroll region set.
+    out += reset_scroll_region;
     out += reset_sgr;
     out += home_cursor;
     out += clear_screen;

@@ -1,0 +1,316 @@
+// What a real system, a real terminal and hostile files do to the viewer:
+// signals from outside, odd sizes, odd files and names. The terminal always
+// comes back and no byte of a file reaches it as itself.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "support/pty_session.hpp"
+#include "support/sample_files.hpp"
+
+namespace {
+
+using glancer_test::PtyOptions;
+using glancer_test::PtySession;
+using glancer_test::run_piped;
+using glancer_test::TempDir;
+
+constexpr const char* binary = GLANCER_BINARY;
+constexpr std::string_view escape = "\x1b";
+
+void expect_same_settings(const termios& a, const termios& b) {
+    EXPECT_EQ(a.c_iflag, b.c_iflag);
+    EXPECT_EQ(a.c_oflag, b.c_oflag);
+    EXPECT_EQ(a.c_lflag, b.c_lflag);
+    EXPECT_EQ(0, std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc));
+}
+
+void expect_blank_with_cursor_home(PtySession& session) {
+    auto& screen = session.screen();
+    for (int row = 0; row < screen.rows(); ++row) {
+        ASSERT_EQ(screen.row_text(row).find_first_not_of(' '), std::string::npos) << "row " << row;
+    }
+    EXPECT_TRUE(screen.cursor_visible());
+    EXPECT_EQ(screen.cursor_row(), 0);
+    EXPECT_EQ(screen.cursor_column(), 0);
+    EXPECT_EQ(screen.background(3, 3), screen.default_background());
+}
+
+bool ready(PtySession& session) {
+    const bool shown = session.wait_for_text("GLANCER Utility");
+    session.wait_quiet();
+    return shown;
+}
+
+// Peak resident memory of a running process, in kilobytes.
+long peak_resident_kb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::stol(line.substr(6));
+        }
+    }
+    return -1;
+}
+
+std::vector<std::string> directory_listing(const std::string& path) {
+    std::vector<std::string> names;
+    if (DIR* dir = ::opendir(path.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            names.emplace_back(entry->d_name);
+        }
+        ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(Signals, EndingSignalsGiveTheTerminalBackThenEndByTheSameSignal) {
+    TempDir dir;
+    const std::string file = dir.write("a.txt", glancer_test::lines_file(50, 40));
+    for (const int signal_number : {SIGTERM, SIGHUP, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) {
+        PtySession session({binary, file});
+        const termios before = session.terminal_settings();
+        ASSERT_TRUE(ready(session));
+        session.signal(signal_number);
+        EXPECT_EQ(session.wait_exit(), 128 + signal_number) << strsignal(signal_number);
+        expect_blank_with_cursor_home(session);
+        expect_same_settings(before, session.terminal_settings());
+    }
+}
+
+TEST(Signals, StopFromOutsideThenContinueRepaints) {
+    TempDir dir;
+    const std::string file = dir.write("a.txt", glancer_test::lines_file(50, 40));
+    PtySession session({binary, file});
+    const termios before = session.terminal_settings();
+    ASSERT_TRUE(ready(session));
+    const std::string view = session.screen().dump();
+    session.signal(SIGTSTP);
+    session.signal(SIGCONT);
+    session.wait_quiet();
+    EXPECT_EQ(session.screen().dump(), view);
+    EXPECT_EQ(session.terminal_settings().c_lflag & (ECHO | ICANON), 0u) << "taken again";
+    session.send(escape);
+    EXPECT_EQ(session.wait_exit(), 0);
+    expect_same_settings(before, session.terminal_settings());
+}
+
+TEST(Terminals, OddSizesAndAResize) {
+    TempDir dir;
+    const std::string file = dir.write("a.txt", glancer_test::lines_file(300, 200));
+    struct Size {
+        int rows, columns;
+    };
+    for (const Size size : {Size{25, 40}, Size{24, 80}, Size{50, 132}, Size{5, 20}}) {
+        PtyOptions options;
+        options.rows = size.rows;
+        options.columns = size.columns;
+        PtySession session({binary, file}, options);
+        session.wait_quiet(std::chrono::milliseconds(300));
+        auto& screen = session.screen();
+        const int width = std::min(size.columns, 80);
+        // The first body row is line 1, cut at the terminal's (or the layout's) edge.
+        EXPECT_EQ(screen.row_text(1).substr(0, static_cast<std::size_t>(width)),
+                  glancer_test::sample_line(1, 200).substr(0, static_cast<std::size_t>(width)))
+            << size.rows << "x" << size.columns;
+        if (size.rows > 25) {
+            EXPECT_EQ(screen.row_text(25).find_first_not_of(' '), std::string::npos);
+        }
+        if (size.columns > 80) {
+            EXPECT_EQ(screen.row_text(1).substr(80).find_first_not_of(' '), std::string::npos);
+        }
+        session.send("\x1b[6~");
+        session.wait_quiet();
+        session.send(escape);
+        EXPECT_EQ(session.wait_exit(), 0) << size.rows << "x" << size.columns;
+    }
+    // Shrink, then grow: the view is cut, then the new area stays blank.
+    PtySession session({binary, file});
+    ASSERT_TRUE(ready(session));
+    session.resize(10, 30);
+    session.wait_quiet();
+    EXPECT_EQ(session.screen().row_text(1), glancer_test::sample_line(1, 200).substr(0, 30));
+    session.resize(40, 120);
+    session.send("\x1b[B");
+    session.wait_quiet();
+    auto& screen = session.screen();
+    EXPECT_EQ(screen.row_text(1).substr(0, 80), glancer_test::sample_line(2, 200).substr(0, 80));
+    EXPECT_EQ(screen.row_text(1).substr(80).find_first_not_of(' '), std::string::npos);
+    EXPECT_NE(screen.row_text(24).find("GLANCER Utility"), std::string::npos);
+    EXPECT_EQ(screen.row_text(30).find_first_not_of(' '), std::string::npos);
+    session.send(escape);
+    EXPECT_EQ(session.wait_exit(), 0);
+}
+
+TEST(HostileInput, FileAndNameCannotReachTheTerminal) {
+    TempDir dir;
+    std::string bytes;
+    for (int b = 0; b < 256; ++b) {
+        if (b != 0x0A && b != 0x0D && b != 0x1A) {
+            bytes.push_back(static_cast<char>(b));
+        }
+    }
+    bytes += "\r\n";
+    const char* attacks[] = {
+        "\x1b[2J\x1b[H",                             // clear and home
+        "\x1b[21t\x1b[14t",                          // report the title and the size
+        "\x1b]0;owned\x07\x1b]2;owned\x1b\\",        // window title
+        "\x1b]8;;http://x/\x1b\\link\x1b]8;;\x1b\\", // hyperlink
+        "\x1b]52;c;b3duZWQ=\x07",                    // clipboard
+        "\x1bP+q544e\x1b\\",                         // device control string
+        "\x1b_apc\x1b\\",                            // application program command
+        "\x9b"
+        "2J\x9d"
+        "0;owned\x9c",                                   // 8-bit CSI and OSC
+        "\x1b[?1049h\x1b[?25h\x1b]4;1;rgb:ff/00/00\x07", // alternate screen, cursor, palette
+    };
+    for (const char* attack : attacks) {
+        bytes += attack;
+        bytes += "\r\n";
+    }
+    const std::string name = "\x1b]0;owned\x07\x1b[2J.txt";
+    dir.write(name, bytes);
+    PtyOptions options;
+    options.working_directory = dir.path();
+    PtySession session({binary, name}, options);
+    ASSERT_TRUE(ready(session));
+    auto& screen = session.screen();
+    EXPECT_EQ(screen.title(), "");
+    EXPECT_FALSE(screen.alternate_screen());
+    EXPECT_TRUE(screen.strange_sequences().empty());
+    EXPECT_FALSE(screen.cursor_visible());
+    // The glyphs show: ESC as a left arrow, the rest of each attack as text.
+    EXPECT_NE(screen.row_text(2).find("\xE2\x86\x90[2J\xE2\x86\x90[H"), std::string::npos);
+    EXPECT_NE(screen.row_text(0).find("\xE2\x86\x90]0;OWNED\xE2\x80\xA2\xE2\x86\x90[2J.TXT"),
+              std::string::npos)
+        << screen.row_text(0);
+    // Control bytes of the first line show as the PC's graphics: 0x01 is a face.
+    EXPECT_EQ(screen.glyph(1, 1), U'\u263A');
+    session.send(escape);
+    EXPECT_EQ(session.wait_exit(), 0);
+    EXPECT_EQ(screen.title(), "");
+    EXPECT_TRUE(screen.replies().empty()) << "the terminal was asked nothing";
+}
+
+TEST(HostileInput, EndlessAndHugeFilesStopAtTheLineLimit) {
+    TempDir dir;
+    const std::string sparse = dir.path() + "/sparse.bin";
+    {
+        const int fd = ::open(sparse.c_str(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, 1L << 30), 0);
+        ::close(fd);
+    }
+    for (const std::string& file :
+         {sparse, std::string("/dev/zero"), std::string("/dev/urandom")}) {
+        PtySession session({binary, file});
+        ASSERT_TRUE(session.wait_for_text("GLANCER Utility", std::chrono::seconds(20))) << file;
+        session.wait_quiet();
+        session.send("\x1b[F"); // End: the last line held is 16,249
+        session.wait_quiet();
+        if (file != "/dev/urandom") { // random bytes hold a Ctrl-Z soon enough
+            EXPECT_NE(session.screen().row_text(0).find("16238"), std::string::npos) << file;
+        }
+        // 16,249 pieces of 499 characters and the machine itself.
+        EXPECT_LT(peak_resident_kb(session.pid()), 48 * 1024) << file;
+        session.send(escape);
+        EXPECT_EQ(session.wait_exit(), 0) << file;
+    }
+}
+
+TEST(HostileInput, FifoUnreadableAndTruncatedFiles) {
+    TempDir dir;
+    // A FIFO: the viewer shows what the writer sent.
+    const std::string fifo = dir.path() + "/pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] {
+        std::ofstream out(fifo, std::ios::binary);
+        out << "through a pipe\r\n";
+    });
+    {
+        PtySession session({binary, fifo});
+        ASSERT_TRUE(session.wait_for_text("through a pipe"));
+        session.send(escape);
+        EXPECT_EQ(session.wait_exit(), 0);
+    }
+    writer.join();
+
+    // No read permission: the message, as a user who is not root.
+    const std::string secret = dir.write("secret.txt", "hidden\r\n");
+    ASSERT_EQ(::chmod(secret.c_str(), 0), 0);
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    std::vector<std::string> argv = {binary, secret};
+    if (::geteuid() == 0) {
+        argv.insert(argv.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    }
+    const auto refused = run_piped(argv);
+    EXPECT_EQ(refused.exit_code, 1);
+    EXPECT_EQ(refused.out, "Can't open file\r\n");
+
+    // Truncated while it is read: whatever was read is shown, nothing breaks.
+    const std::string big = dir.path() + "/big.txt";
+    glancer_test::write_lines_file(big, 16249, 499);
+    PtySession session({binary, big});
+    ::truncate(big.c_str(), 1000);
+    ASSERT_TRUE(session.wait_for_text("GLANCER Utility"));
+    session.wait_quiet();
+    session.send(escape);
+    EXPECT_EQ(session.wait_exit(), 0);
+}
+
+TEST(NothingWritten, FileUnchangedNothingCreated) {
+    TempDir dir;
+    const std::string file = dir.write("keep.txt", glancer_test::lines_file(40, 30));
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    const auto listing = directory_listing(dir.path());
+    PtyOptions options;
+    options.working_directory = dir.path();
+    PtySession session({binary, file}, options);
+    ASSERT_TRUE(ready(session));
+    // The file is open for reading only.
+    bool read_only = false;
+    const std::string fds = "/proc/" + std::to_string(session.pid()) + "/fdinfo";
+    for (const std::string& entry : directory_listing(fds)) {
+        std::ifstream info(fds + "/" + entry);
+        std::string line;
+        std::string target(256, '\0');
+        const std::string link = "/proc/" + std::to_string(session.pid()) + "/fd/" + entry;
+        const ssize_t n = ::readlink(link.c_str(), target.data(), target.size());
+        if (n <= 0 || target.substr(0, static_cast<std::size_t>(n)) != file) {
+            continue;
+        }
+        while (std::getline(info, line)) {
+            if (line.rfind("flags:", 0) == 0) {
+                read_only = (std::stoul(line.substr(6), nullptr, 8) & O_ACCMODE) == O_RDONLY;
+            }
+        }
+    }
+    EXPECT_TRUE(read_only);
+    session.send("\x1b[6~\x1b[C");
+    session.wait_quiet();
+    session.send(escape);
+    EXPECT_EQ(session.wait_exit(), 0);
+    struct stat after {};
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_size, before.st_size);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_EQ(directory_listing(dir.path()), listing);
+}
+
+} // namespace

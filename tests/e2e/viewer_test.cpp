@@ -1,0 +1,292 @@
+// The real binary end to end: in a pseudo-terminal with libvterm behind it,
+// and through pipes for the messages byte for byte.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <termios.h>
+
+#include "support/pty_session.hpp"
+#include "support/sample_files.hpp"
+
+namespace {
+
+using glancer_test::PtyOptions;
+using glancer_test::PtySession;
+using glancer_test::run_piped;
+using glancer_test::TempDir;
+using glancer_test::VtColour;
+
+constexpr const char* binary = GLANCER_BINARY;
+
+// Keys as an xterm sends them.
+constexpr std::string_view escape = "\x1b";
+constexpr std::string_view page_down = "\x1b[6~";
+constexpr std::string_view page_up = "\x1b[5~";
+constexpr std::string_view up = "\x1b[A";
+constexpr std::string_view down = "\x1b[B";
+constexpr std::string_view right = "\x1b[C";
+constexpr std::string_view left = "\x1b[D";
+constexpr std::string_view end = "\x1b[F";
+constexpr std::string_view home = "\x1b[H";
+
+// The settings that matter for giving the terminal back.
+void expect_same_settings(const termios& a, const termios& b) {
+    EXPECT_EQ(a.c_iflag, b.c_iflag);
+    EXPECT_EQ(a.c_oflag, b.c_oflag);
+    EXPECT_EQ(a.c_cflag, b.c_cflag);
+    EXPECT_EQ(a.c_lflag, b.c_lflag);
+    EXPECT_EQ(0, std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc));
+}
+
+// The terminal as the viewer must leave it: blank, default colours, cursor
+// visible at the top left.
+void expect_given_back(PtySession& session) {
+    auto& screen = session.screen();
+    for (int row = 0; row < screen.rows(); ++row) {
+        ASSERT_EQ(screen.row_text(row),
+                  std::string(static_cast<std::size_t>(screen.columns()), ' '))
+            << "row " << row;
+    }
+    EXPECT_TRUE(screen.cursor_visible());
+    EXPECT_EQ(screen.cursor_row(), 0);
+    EXPECT_EQ(screen.cursor_column(), 0);
+    EXPECT_EQ(screen.background(10, 10), screen.default_background());
+    EXPECT_FALSE(screen.alternate_screen());
+}
+
+// A viewer running on a file of numbered lines.
+struct Viewer {
+    TempDir dir;
+    std::string path;
+    PtySession session;
+    Viewer(const std::string& bytes, PtyOptions options = {}, const char* program = binary)
+        : path(dir.write("view.txt", bytes)), session({program, path}, options) {}
+    // Waits for the first complete screen.
+    void wait_ready() {
+        ASSERT_TRUE(session.wait_for_text("GLANCER Utility"));
+        session.wait_quiet();
+    }
+    void key(std::string_view bytes) {
+        session.send(bytes);
+        session.wait_quiet(std::chrono::milliseconds(80));
+    }
+    std::string row(int r) { return session.screen().row_text(r); }
+    // The text of body row r (0-based), trimmed of trailing blanks.
+    std::string body(int r) {
+        std::string text = row(r + 1);
+        text.erase(text.find_last_not_of(' ') + 1);
+        return text;
+    }
+    std::string line_field() {
+        std::string field = row(0).substr(8, 9);
+        return field.substr(0, field.find(' '));
+    }
+    std::string column_field() {
+        std::string field = row(0).substr(23, 4);
+        return field.substr(0, field.find(' '));
+    }
+};
+
+TEST(Messages, ByteForByteThroughPipes) {
+    TempDir dir;
+    const std::string file = dir.write("a.txt", "text\r\n");
+    struct Case {
+        std::vector<std::string> argv;
+        int exit_code;
+        std::string out;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{binary}, 0, "Usage: GLANCER filename.ext\r\n", ""},
+        {{binary, file, file}, 0, "Usage: GLANCER filename.ext\r\n", ""},
+        {{binary, dir.path() + "/missing.txt"}, 1, "Can't open file\r\n", ""},
+        {{binary, dir.path()}, 1, "Can't open file\r\n", ""},
+        {{binary, file}, 1, "", "Can't open terminal\n"},
+    };
+    for (const Case& c : cases) {
+        const auto result = run_piped(c.argv);
+        EXPECT_EQ(result.exit_code, c.exit_code) << c.argv.size();
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.err, c.err);
+    }
+}
+
+TEST(Messages, OnTheTerminalTheScreenIsNotTouched) {
+    TempDir dir;
+    for (const std::vector<std::string>& argv :
+         {std::vector<std::string>{binary}, {binary, dir.path() + "/missing.txt"}}) {
+        PtySession session(argv);
+        const termios before = session.terminal_settings();
+        EXPECT_EQ(session.wait_exit(), argv.size() == 1 ? 0 : 1);
+        // Only the message: no control sequence reached the terminal.
+        EXPECT_EQ(session.output().find('\x1b'), std::string::npos) << session.output();
+        EXPECT_NE(session.screen().row_text(0).find(argv.size() == 1 ? "Usage: GLANCER"
+                                                                     : "Can't open file"),
+                  std::string::npos);
+        expect_same_settings(before, session.terminal_settings());
+    }
+}
+
+TEST(Run, FirstScreenAndEscapeGiveTheTerminalBack) {
+    PtyOptions direct_colour;
+    direct_colour.environment = {"COLORTERM=truecolor"};
+    Viewer viewer(glancer_test::lines_file(100, 60), direct_colour);
+    const termios before = viewer.session.terminal_settings();
+    viewer.wait_ready();
+    EXPECT_EQ(viewer.row(0).substr(0, 40), " Line:  1         Col: 0          File: ");
+    EXPECT_NE(viewer.row(0).find("VIEW.TXT"), std::string::npos);
+    EXPECT_EQ(viewer.body(0), glancer_test::sample_line(1, 60));
+    EXPECT_EQ(viewer.body(22), glancer_test::sample_line(23, 60));
+    EXPECT_EQ(viewer.row(24).substr(0, 39), " ESC=Quit               GLANCER Utility");
+    EXPECT_FALSE(viewer.session.screen().cursor_visible());
+    // Colours: frame light grey on blue, body black on light grey.
+    auto& screen = viewer.session.screen();
+    EXPECT_EQ(screen.background(0, 0), (VtColour{0x00, 0x00, 0xAA}));
+    EXPECT_EQ(screen.background(5, 5), (VtColour{0xAA, 0xAA, 0xAA}));
+    viewer.session.send(escape);
+    EXPECT_EQ(viewer.session.wait_exit(), 0);
+    expect_given_back(viewer.session);
+    expect_same_settings(before, viewer.session.terminal_settings());
+}
+
+TEST(Run, EmptyFileShowsBlankRows) {
+    Viewer viewer("");
+    viewer.wait_ready();
+    for (int r = 0; r < 23; ++r) {
+        EXPECT_EQ(viewer.body(r), "") << r;
+    }
+    viewer.session.send(escape);
+    EXPECT_EQ(viewer.session.wait_exit(), 0);
+}
+
+TEST(Run, MonochromeWhenTheTerminalHasNoColours) {
+    for (const std::vector<std::string>& env :
+         {std::vector<std::string>{"TERM=vt100"}, {"TERM=xterm-256color", "NO_COLOR=1"}}) {
+        PtyOptions options;
+        options.environment = env;
+        Viewer viewer("one \x11\r\ntwo\r\n", options);
+        viewer.wait_ready();
+        auto& screen = viewer.session.screen();
+        EXPECT_TRUE(screen.reverse(0, 3)) << env.back();  // frame: inverse
+        EXPECT_FALSE(screen.reverse(2, 0)) << env.back(); // body: normal
+        EXPECT_TRUE(screen.bold(1, 0)) << env.back();     // marked row: bright
+        EXPECT_EQ(screen.background(2, 0), screen.default_background()) << env.back();
+        viewer.session.send(escape);
+        EXPECT_EQ(viewer.session.wait_exit(), 0);
+    }
+}
+
+TEST(Run, FileTooLargeWaitsForAKeyAndLeavesItQueued) {
+    Viewer viewer("text\r\n", {}, GLANCER_SMALL_HEAP_BINARY);
+    const termios before = viewer.session.terminal_settings();
+    ASSERT_TRUE(viewer.session.wait_for_text("Press any key."));
+    viewer.session.wait_quiet();
+    EXPECT_EQ(viewer.row(0).substr(0, 15), "File too large!");
+    EXPECT_EQ(viewer.row(1).substr(0, 14), "Press any key.");
+    EXPECT_EQ(viewer.session.wait_exit(std::chrono::milliseconds(300)), -1) << "it must wait";
+    viewer.session.send("k");
+    EXPECT_EQ(viewer.session.wait_exit(), 1);
+    expect_given_back(viewer.session);
+    expect_same_settings(before, viewer.session.terminal_settings());
+    EXPECT_EQ(viewer.session.pending_input(), 1u) << "the key stays queued for the shell";
+}
+
+TEST(Guard, CtrlCAndTheBreakSignalsDoNothing) {
+    Viewer viewer(glancer_test::lines_file(100, 20));
+    const termios before = viewer.session.terminal_settings();
+    viewer.wait_ready();
+    viewer.key(page_down);
+    const std::string shown = viewer.session.screen().dump();
+    viewer.key("\x03");
+    viewer.session.signal(SIGINT);
+    viewer.session.signal(SIGQUIT);
+    viewer.session.wait_quiet();
+    EXPECT_EQ(viewer.session.wait_exit(std::chrono::milliseconds(200)), -1) << "still running";
+    EXPECT_EQ(viewer.session.screen().dump(), shown);
+    viewer.key(down);
+    EXPECT_EQ(viewer.line_field(), "26");
+    viewer.session.send(escape);
+    EXPECT_EQ(viewer.session.wait_exit(), 0);
+    expect_same_settings(before, viewer.session.terminal_settings());
+}
+
+TEST(Guard, BreakCheckFlagRestoredWhetherOnOrOff) {
+    TempDir dir;
+    const std::string file = dir.write("a.txt", "x\r\n");
+    for (const bool isig : {true, false}) {
+        PtySession session(
+            {"/bin/sh", "-c",
+             std::string(isig ? "" : "stty -isig; ") + "exec " + binary + " " + file});
+        ASSERT_TRUE(session.wait_for_text("GLANCER Utility"));
+        session.wait_quiet();
+        EXPECT_EQ(session.terminal_settings().c_lflag & ISIG, 0u)
+            << "Ctrl-C makes no signal while it runs";
+        session.send(escape);
+        EXPECT_EQ(session.wait_exit(), 0);
+        EXPECT_EQ((session.terminal_settings().c_lflag & ISIG) != 0, isig);
+    }
+}
+
+TEST(Keys, ScriptedSession) {
+    Viewer viewer(glancer_test::lines_file(100, 499));
+    viewer.wait_ready();
+    auto& screen = viewer.session.screen();
+    struct Step {
+        std::string_view keys;
+        const char* line;   // line field after the key
+        const char* column; // column field after the key
+        int first_body;     // 1-based line number in the first body row
+        int bells;          // bells rung so far
+    };
+    const Step steps[] = {
+        {page_down, "25", "0", 25, 0}, {page_down, "49", "0", 49, 0}, {page_up, "25", "0", 25, 0},
+        {end, "89", "0", 89, 0},       {down, "89", "0", 89, 1},      {"5", "51", "0", 51, 1},
+        {"9", "89", "0", 89, 1},       {"1", "11", "0", 11, 1},       {home, "1", "0", 1, 1},
+        {up, "1", "0", 1, 2},          {left, "1", "0", 1, 3},        {right, "1", "10", 1, 3},
+        {"0", "1", "10", 1, 3},
+    };
+    for (const Step& s : steps) {
+        viewer.key(s.keys);
+        EXPECT_EQ(viewer.line_field(), s.line) << s.keys;
+        EXPECT_EQ(viewer.column_field(), s.column) << s.keys;
+        const std::size_t offset = std::stoul(s.column);
+        EXPECT_EQ(viewer.body(0), glancer_test::sample_line(s.first_body, 499).substr(offset, 80))
+            << s.keys;
+        EXPECT_EQ(screen.bells(), s.bells) << s.keys;
+    }
+    // Right up to 500: the rows empty out from 420 on; one bell past 500.
+    for (int i = 0; i < 49; ++i) {
+        viewer.session.send(right);
+    }
+    viewer.session.wait_quiet();
+    EXPECT_EQ(viewer.column_field(), "500");
+    EXPECT_EQ(viewer.body(0), "");
+    EXPECT_EQ(screen.bells(), 3);
+    viewer.key(right);
+    EXPECT_EQ(screen.bells(), 4);
+    viewer.key(left);
+    EXPECT_EQ(viewer.column_field(), "490");
+    EXPECT_EQ(viewer.body(0), glancer_test::sample_line(1, 499).substr(490));
+    viewer.session.send(escape);
+    EXPECT_EQ(viewer.session.wait_exit(), 0);
+    expect_given_back(viewer.session);
+}
+
+TEST(Keys, TypedAheadAreAppliedInOrder) {
+    Viewer viewer(glancer_test::lines_file(200, 30));
+    viewer.wait_ready();
+    // All at once: Page Down twice, Up, then Escape.
+    viewer.session.send(std::string(page_down) + std::string(page_down) + std::string(up));
+    viewer.session.wait_quiet();
+    EXPECT_EQ(viewer.line_field(), "48");
+    EXPECT_EQ(viewer.body(0), glancer_test::sample_line(48, 30));
+    viewer.session.send(std::string(down) + std::string(escape));
+    EXPECT_EQ(viewer.session.wait_exit(), 0);
+}
+
+} // namespace
