@@ -34,7 +34,7 @@ bool add_chunk(FarHeap& heap) {
         return false;
     }
     GLANCER_POISON(chunk, far_chunk_bytes);
-    heap.chunks.push_back(chunk);
+    heap.chunks.emplace_back(chunk);
     heap.used_in_last = heap.chunks.size() == 1 ? paragraph_bytes : 0;
     return true;
 }
@@ -74,17 +74,12 @@ void far_free(FarPointer block) {
 }
 
 void release_far_memory() {
-    FarHeap& heap = machine().dos.heap;
-    for (char* chunk : heap.chunks) {
-        GLANCER_UNPOISON(chunk, far_chunk_bytes);
-        std::free(chunk);
-    }
-    heap = FarHeap{};
+    machine().dos.heap = FarHeap{};
 }
 
 void* far_memory(FarPointer pointer) {
     const FarHeap& heap = machine().dos.heap;
-    return heap.chunks[pointer.address >> 24] + (pointer.address & 0xFFFFFF);
+    return heap.chunks[pointer.address >> 24].get() + (pointer.address & 0xFFFFFF);
 }
 
 std::size_t far_blocks_in_use() {
@@ -186,3 +181,12 @@ bool console_present() {
 }
 
 } // namespace pc::dos
+
+namespace pc {
+
+void FarChunkRelease::operator()(char* chunk) const {
+    GLANCER_UNPOISON(chunk, far_chunk_bytes);
+    std::free(chunk);
+}
+
+} // namespace pc

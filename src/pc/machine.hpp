@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,10 +21,15 @@ inline constexpr std::size_t far_chunks_max = 255;
 // Blocks start on a paragraph boundary, as DOS gives them.
 inline constexpr std::size_t paragraph_bytes = 16;
 
+// Gives a chunk of far memory back to the host.
+struct FarChunkRelease {
+    void operator()(char* chunk) const;
+};
+
 struct FarHeap {
-    std::vector<char*> chunks;                  // each far_chunk_bytes long, taken as needed
-    std::size_t used_in_last = paragraph_bytes; // offset 0 of chunk 0 stays null
-    std::size_t budget = SIZE_MAX;              // bytes that may still be given
+    std::vector<std::unique_ptr<char, FarChunkRelease>> chunks; // far_chunk_bytes each, as needed
+    std::size_t used_in_last = paragraph_bytes;                 // offset 0 of chunk 0 stays null
+    std::size_t budget = SIZE_MAX;                              // bytes that may still be given
     std::size_t blocks_in_use = 0;
 };
 

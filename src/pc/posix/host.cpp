@@ -241,8 +241,7 @@ std::int16_t read_display(HostState& h) {
     const int colours = facts.colours;
     h.caps.back_colour_erase = facts.back_colour_erase;
     h.caps.scroll_region = facts.scroll_region;
-    h.decoder = posix::make_key_decoder(facts.known ? posix::terminfo_key_sequences()
-                                                    : std::vector<posix::KeySequence>{});
+    h.decoder = posix::make_key_decoder(facts.keys);
     const char* colorterm = std::getenv("COLORTERM");
     if (colorterm != nullptr &&
         (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0)) {

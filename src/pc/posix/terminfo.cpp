@@ -16,6 +16,8 @@ TerminfoFacts read_terminfo(int descriptor) {
     facts.back_colour_erase = ::tigetflag(const_cast<char*>("bce")) > 0;
     const char* csr = ::tigetstr(const_cast<char*>("csr"));
     facts.scroll_region = csr != nullptr && csr != reinterpret_cast<char*>(-1);
+    facts.keys = terminfo_key_sequences();
+    ::del_curterm(cur_term);
     return facts;
 }
 

@@ -3,6 +3,10 @@
 // header defines macros that clash with ordinary names, so it stays in
 // terminfo.cpp.)
 
+#include <vector>
+
+#include "pc/posix/key_decoder.hpp"
+
 namespace pc::posix {
 
 struct TerminfoFacts {
@@ -10,9 +14,11 @@ struct TerminfoFacts {
     int colours = -1;               // colors; -1 when it does not say
     bool back_colour_erase = false; // bce
     bool scroll_region = false;     // csr
+    std::vector<KeySequence> keys;  // the key strings, each with its PC keystroke
 };
 
-// Sets terminfo up for TERM on this descriptor and reads the facts.
+// Reads the facts of TERM's terminfo entry for this descriptor; nothing of
+// terminfo stays set up afterwards.
 TerminfoFacts read_terminfo(int descriptor);
 
 } // namespace pc::posix
