@@ -20,7 +20,7 @@ from pathlib import Path
 
 LINE_COUNT = 500
 CHAPTER_LINES = 50
-LONGEST_LINE = 498  # longer lines would be split in pieces by the viewer
+LONGEST_LINE = 499  # longer lines would be split in pieces by the viewer
 TEXT_ROWS = 23
 PAGE_STEP = 24
 END_MARGIN = 12  # End brings the last line to this text row
@@ -45,7 +45,7 @@ def glyph_table():
 
 
 GLYPHS = glyph_table()
-# Bytes that cannot be part of a line's text: NUL cuts the line, LF and CR
+# Bytes that cannot be part of a line's text: NUL shows as a blank, LF and CR
 # make line ends, Ctrl-Z ends the file. A lone CR is written as "\r".
 # The glyph of 0x0D is refused too, so that no CR slips in unseen.
 FORBIDDEN = {0x00, 0x0A, 0x0D, 0x1A}
@@ -374,8 +374,8 @@ def chapter_wide(base):
         "on the left. It goes from 0 to 500, and the bell rings when a key tries to go past either end."
     )
     out += para(
-        "A line holds at most 498 characters, so from column 420 on the rows end "
-        "early, and at 500 every row is blank. The ruler below is 498 characters "
+        "A line holds at most 499 characters, so from column 420 on the rows end "
+        "early, and at 500 every row is blank. The ruler below is 499 characters "
         "long: each number stands at the column it names, so after a press of Right "
         "the first column shows the number in the Col field."
     )
@@ -430,7 +430,7 @@ def chapter_marks(base):
     tasks = [
         (RIGHT_MARK, "Draw the title page in block letters"),
         (RIGHT_MARK, "Make every digit key open a chapter"),
-        (RIGHT_MARK, "Write a ruler 498 characters long"),
+        (RIGHT_MARK, "Write a ruler 499 characters long"),
         (LEFT_MARK, "Find a landscape wider than the panorama in chapter 4"),
         (RIGHT_MARK, "Chart all 256 characters of code page 437"),
         (LEFT_MARK, "Think of a joke about code pages"),
@@ -458,7 +458,7 @@ def chapter_chart(base):
     )
     out += para(
         "Four cells are empty, because those bytes cannot stand in a line: 00 (a NUL "
-        "cuts the line short), 0A and 0D (the line end) and 1A (Ctrl-Z, the end of "
+        "shows as a blank), 0A and 0D (the line end) and 1A (Ctrl-Z, the end of "
         "the file). The row for 10 to 1F holds both triangles, so it is drawn in "
         "yellow (chapter 5)."
     )
@@ -552,9 +552,9 @@ def chapter_reading(base):
                "      A carriage return brought this text back to the first column.")
     out.append("")
     out += para(
-        "A NUL byte (00) ends a line's text: the rest of the row stays blank. This "
-        "file holds none. A last line without a line end loses its last character, "
-        "so a good file ends with a line end, as this one does."
+        "A NUL byte (00) shows as a blank; the rest of its line is kept. This "
+        "file holds none. A last line without a line end is kept whole, but a good "
+        "file ends with a line end, as this one does."
     )
     out += para("The bytes 01 to 1F show as the PC's little pictures:")
     shown = [b for b in range(0x01, 0x20) if b not in FORBIDDEN and b not in (0x10, 0x11)]
@@ -578,7 +578,7 @@ def chapter_limits(base):
         [30, 12],
         [
             ("Lines shown", "16,249"),
-            ("Characters in a line", "498"),
+            ("Characters in a line", "499"),
             ("Column offset", "0 to 500"),
             ("Rows of text on the screen", "23"),
             ("The screen", "80 x 25"),
