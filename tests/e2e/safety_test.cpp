@@ -83,7 +83,7 @@ TEST(Signals, EndingSignalsGiveTheTerminalBackThenEndByTheSameSignal) {
     const std::string file = dir.write("a.txt", glancer_test::lines_file(50, 40));
     for (const int signal_number : {SIGTERM, SIGHUP, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) {
         PtySession session({binary, file});
-        const termios before = session.terminal_settings();
+        const termios before = session.initial_settings();
         ASSERT_TRUE(ready(session));
         session.signal(signal_number);
         EXPECT_EQ(session.wait_exit(), 128 + signal_number) << strsignal(signal_number);
@@ -96,10 +96,19 @@ TEST(Signals, StopFromOutsideThenContinueRepaints) {
     TempDir dir;
     const std::string file = dir.write("a.txt", glancer_test::lines_file(50, 40));
     PtySession session({binary, file});
-    const termios before = session.terminal_settings();
+    const termios before = session.initial_settings();
     ASSERT_TRUE(ready(session));
     const std::string view = session.screen().dump();
     session.signal(SIGTSTP);
+    session.signal(SIGCONT);
+    session.wait_quiet();
+    EXPECT_EQ(session.screen().dump(), view);
+    EXPECT_EQ(session.terminal_settings().c_lflag & (ECHO | ICANON), 0u) << "taken again";
+    // A stop that cannot be caught, while which a shell resets the terminal
+    // and clears the screen: continuing takes it again and repaints it all.
+    session.signal(SIGSTOP);
+    session.set_terminal_settings(before);
+    session.screen().feed("\x1b[2J");
     session.signal(SIGCONT);
     session.wait_quiet();
     EXPECT_EQ(session.screen().dump(), view);

@@ -121,7 +121,7 @@ TEST(Messages, OnTheTerminalTheScreenIsNotTouched) {
     for (const std::vector<std::string>& argv :
          {std::vector<std::string>{binary}, {binary, dir.path() + "/missing.txt"}}) {
         PtySession session(argv);
-        const termios before = session.terminal_settings();
+        const termios before = session.initial_settings();
         EXPECT_EQ(session.wait_exit(), argv.size() == 1 ? 0 : 1);
         // Only the message: no control sequence reached the terminal.
         EXPECT_EQ(session.output().find('\x1b'), std::string::npos) << session.output();
@@ -136,7 +136,7 @@ TEST(Run, FirstScreenAndEscapeGiveTheTerminalBack) {
     PtyOptions direct_colour;
     direct_colour.environment = {"COLORTERM=truecolor"};
     Viewer viewer(glancer_test::lines_file(100, 60), direct_colour);
-    const termios before = viewer.session.terminal_settings();
+    const termios before = viewer.session.initial_settings();
     viewer.wait_ready();
     EXPECT_EQ(viewer.row(0).substr(0, 40), " Line:  1         Col: 0          File: ");
     EXPECT_NE(viewer.row(0).find("VIEW.TXT"), std::string::npos);
@@ -183,7 +183,7 @@ TEST(Run, MonochromeWhenTheTerminalHasNoColours) {
 
 TEST(Run, FileTooLargeWaitsForAKeyAndLeavesItQueued) {
     Viewer viewer("text\r\n", {}, GLANCER_SMALL_HEAP_BINARY);
-    const termios before = viewer.session.terminal_settings();
+    const termios before = viewer.session.initial_settings();
     ASSERT_TRUE(viewer.session.wait_for_text("Press any key."));
     viewer.session.wait_quiet();
     EXPECT_EQ(viewer.row(0).substr(0, 15), "File too large!");
@@ -198,7 +198,7 @@ TEST(Run, FileTooLargeWaitsForAKeyAndLeavesItQueued) {
 
 TEST(Guard, CtrlCAndTheBreakSignalsDoNothing) {
     Viewer viewer(glancer_test::lines_file(100, 20));
-    const termios before = viewer.session.terminal_settings();
+    const termios before = viewer.session.initial_settings();
     viewer.wait_ready();
     viewer.key(page_down);
     const std::string shown = viewer.session.screen().dump();

@@ -414,6 +414,9 @@ PtySession::PtySession(std::vector<std::string> argv, PtyOptions options)
         if (::ioctl(master_fd_, TIOCSWINSZ, &size) < 0) {
             throw_errno("TIOCSWINSZ");
         }
+        if (::tcgetattr(slave_fd_, &initial_settings_) < 0) {
+            throw_errno("tcgetattr");
+        }
         set_non_blocking(master_fd_);
 
         report = make_pipe();

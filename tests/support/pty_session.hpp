@@ -66,6 +66,8 @@ class PtySession {
     // How many bytes the child has written to the terminal so far.
     std::size_t output_size() const { return output_.size(); }
 
+    // The terminal's settings before the child started.
+    const termios& initial_settings() const { return initial_settings_; }
     // The terminal's current settings, as the child sees them.
     termios terminal_settings() const;
     // Changes the terminal's settings at once (TCSANOW).
@@ -101,6 +103,7 @@ class PtySession {
     int slave_fd_ = -1;  // held open so the settings outlive the child's close
     int exit_fd_ = -1;   // pidfd: readable once the child has ended; -1 if none
     pid_t pid_ = -1;
+    termios initial_settings_{}; // read before the child started
     bool reaped_ = false;
     int exit_code_ = -1; // valid once reaped_
 };

@@ -167,8 +167,7 @@ void on_resize(int) {
     wake_idle();
 }
 
-// A stop sent from outside: give the terminal back, stop, and take it
-// again when continued; the next presentation repaints everything.
+// A stop sent from outside: give the terminal back, then stop.
 void on_stop(int) {
     HostState& h = host_state();
     const int saved_errno = errno;
@@ -183,8 +182,16 @@ void on_stop(int) {
     sigaddset(&unblock, SIGTSTP);
     ::sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
     ::raise(SIGTSTP);
-    // Continued.
+    // Continued: the next stop comes here again.
     ::sigaction(SIGTSTP, &ours, nullptr);
+    errno = saved_errno;
+}
+
+// Continued after any stop: the shell may have set the terminal its own way
+// meanwhile, so it is taken again and the next presentation repaints it all.
+void on_continue(int) {
+    HostState& h = host_state();
+    const int saved_errno = errno;
     if (console_state() == ConsoleState::taken) {
         ::tcsetattr(h.tty, TCSANOW, &h.raw);
     }
@@ -219,10 +226,12 @@ void install_console_handlers() {
     }
     install(SIGWINCH, on_resize, &h.found_winch);
     install(SIGTSTP, on_stop, &h.found_tstp);
+    install(SIGCONT, on_continue, &h.found_cont);
 }
 
 void remove_console_handlers() {
     HostState& h = host_state();
+    ::sigaction(SIGCONT, &h.found_cont, nullptr);
     ::sigaction(SIGTSTP, &h.found_tstp, nullptr);
     ::sigaction(SIGWINCH, &h.found_winch, nullptr);
     for (std::size_t i = std::size(ending_signals); i-- > 0;) {
