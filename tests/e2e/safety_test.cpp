@@ -19,9 +19,12 @@
 
 #include "support/pty_session.hpp"
 #include "support/sample_files.hpp"
+#include "support/terminal_checks.hpp"
 
 namespace {
 
+using glancer_test::expect_given_back;
+using glancer_test::expect_same_settings;
 using glancer_test::PtyOptions;
 using glancer_test::PtySession;
 using glancer_test::run_piped;
@@ -29,24 +32,6 @@ using glancer_test::TempDir;
 
 constexpr const char* binary = GLANCER_BINARY;
 constexpr std::string_view escape = "\x1b";
-
-void expect_same_settings(const termios& a, const termios& b) {
-    EXPECT_EQ(a.c_iflag, b.c_iflag);
-    EXPECT_EQ(a.c_oflag, b.c_oflag);
-    EXPECT_EQ(a.c_lflag, b.c_lflag);
-    EXPECT_EQ(0, std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc));
-}
-
-void expect_blank_with_cursor_home(PtySession& session) {
-    auto& screen = session.screen();
-    for (int row = 0; row < screen.rows(); ++row) {
-        ASSERT_EQ(screen.row_text(row).find_first_not_of(' '), std::string::npos) << "row " << row;
-    }
-    EXPECT_TRUE(screen.cursor_visible());
-    EXPECT_EQ(screen.cursor_row(), 0);
-    EXPECT_EQ(screen.cursor_column(), 0);
-    EXPECT_EQ(screen.background(3, 3), screen.default_background());
-}
 
 bool ready(PtySession& session) {
     const bool shown = session.wait_for_text("GLANCER Utility");
@@ -87,7 +72,7 @@ TEST(Signals, EndingSignalsGiveTheTerminalBackThenEndByTheSameSignal) {
         ASSERT_TRUE(ready(session));
         session.signal(signal_number);
         EXPECT_EQ(session.wait_exit(), 128 + signal_number) << strsignal(signal_number);
-        expect_blank_with_cursor_home(session);
+        expect_given_back(session);
         expect_same_settings(before, session.terminal_settings());
     }
 }

@@ -12,9 +12,12 @@
 
 #include "support/pty_session.hpp"
 #include "support/sample_files.hpp"
+#include "support/terminal_checks.hpp"
 
 namespace {
 
+using glancer_test::expect_given_back;
+using glancer_test::expect_same_settings;
 using glancer_test::PtyOptions;
 using glancer_test::PtySession;
 using glancer_test::run_piped;
@@ -33,31 +36,6 @@ constexpr std::string_view right = "\x1b[C";
 constexpr std::string_view left = "\x1b[D";
 constexpr std::string_view end = "\x1b[F";
 constexpr std::string_view home = "\x1b[H";
-
-// The settings that matter for giving the terminal back.
-void expect_same_settings(const termios& a, const termios& b) {
-    EXPECT_EQ(a.c_iflag, b.c_iflag);
-    EXPECT_EQ(a.c_oflag, b.c_oflag);
-    EXPECT_EQ(a.c_cflag, b.c_cflag);
-    EXPECT_EQ(a.c_lflag, b.c_lflag);
-    EXPECT_EQ(0, std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc));
-}
-
-// The terminal as the viewer must leave it: blank, default colours, cursor
-// visible at the top left.
-void expect_given_back(PtySession& session) {
-    auto& screen = session.screen();
-    for (int row = 0; row < screen.rows(); ++row) {
-        ASSERT_EQ(screen.row_text(row),
-                  std::string(static_cast<std::size_t>(screen.columns()), ' '))
-            << "row " << row;
-    }
-    EXPECT_TRUE(screen.cursor_visible());
-    EXPECT_EQ(screen.cursor_row(), 0);
-    EXPECT_EQ(screen.cursor_column(), 0);
-    EXPECT_EQ(screen.background(10, 10), screen.default_background());
-    EXPECT_FALSE(screen.alternate_screen());
-}
 
 // A viewer running on a file of numbered lines.
 struct Viewer {

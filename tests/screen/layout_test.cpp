@@ -9,6 +9,7 @@
 #include "pc/dos.hpp"
 #include "pc/machine.hpp"
 #include "screen/layout.hpp"
+#include "support/terminal_checks.hpp"
 #include "viewer/line_store.hpp"
 
 namespace {
@@ -31,12 +32,7 @@ struct Store {
 };
 
 std::string row_text(int row, int from = 1, int to = 80) {
-    const pc::Video& video = pc::machine().video;
-    std::string text;
-    for (int c = from; c <= to; ++c) {
-        text.push_back(static_cast<char>(video.at(row - 1, c - 1).character));
-    }
-    return text;
+    return glancer_test::video_row_text(row, from, to);
 }
 
 std::uint8_t attribute(int row, int column) {

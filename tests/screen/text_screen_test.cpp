@@ -6,19 +6,14 @@
 
 #include "pc/machine.hpp"
 #include "screen/text_screen.hpp"
+#include "support/terminal_checks.hpp"
 
 namespace {
 
 using namespace screen;
 
-// The characters of one screen row (1-based) as a string.
 std::string row_text(int row, int from = 1, int to = 80) {
-    const pc::Video& video = pc::machine().video;
-    std::string text;
-    for (int c = from; c <= to; ++c) {
-        text.push_back(static_cast<char>(video.at(row - 1, c - 1).character));
-    }
-    return text;
+    return glancer_test::video_row_text(row, from, to);
 }
 
 // A screen filled with '.' so that untouched cells show.

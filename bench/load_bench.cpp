@@ -1,0 +1,110 @@
+// The line store loading a whole file from disk: as many lines as the line
+// table holds (16,249), of 80 characters (1.3 MB) and of 499 characters, the
+// longest line the store keeps whole (8.1 MB).
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+
+#include "pc/dos.hpp"
+#include "pc/machine.hpp"
+#include "viewer/line_store.hpp"
+
+namespace {
+
+constexpr int narrow_line = 80;
+constexpr int wide_line = static_cast<int>(viewer::line_buffer_characters);
+constexpr int alphabet_letters = 26;
+constexpr char line_end[] = "\r\n";
+
+// A file of numbered lines of one width, ending CR LF, removed at the end.
+class LinesFile {
+  public:
+    // Writes `count` lines of `width` characters to a new temporary file.
+    LinesFile(int count, int width) {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "glancer-bench-XXXXXX").string();
+        const int descriptor = ::mkstemp(pattern.data());
+        if (descriptor < 0) {
+            throw std::runtime_error("cannot make a temporary file");
+        }
+        ::close(descriptor);
+        path_ = pattern;
+        std::ofstream out(path_, std::ios::binary | std::ios::trunc);
+        for (int number = 1; number <= count; ++number) {
+            // The number, a blank, then letters up to the width.
+            std::string line = std::to_string(number) + ' ';
+            for (int column = static_cast<int>(line.size()); column < width; ++column) {
+                line.push_back(static_cast<char>('a' + column % alphabet_letters));
+            }
+            line.resize(static_cast<std::size_t>(width));
+            out << line << line_end;
+        }
+        out.close();
+        if (!out) {
+            throw std::runtime_error("cannot write " + path_);
+        }
+        bytes_ = std::filesystem::file_size(path_);
+    }
+    // Removes the file.
+    ~LinesFile() {
+        std::error_code ignored; // a leftover temporary file harms nothing
+        std::filesystem::remove(path_, ignored);
+    }
+    LinesFile(const LinesFile&) = delete;
+    LinesFile& operator=(const LinesFile&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::uintmax_t bytes() const { return bytes_; }
+
+  private:
+    std::string path_;
+    std::uintmax_t bytes_ = 0;
+};
+
+// Opens the file and loads every line of it into a fresh line store, as the
+// program does at start; the far memory is given back between iterations.
+void bench_load_lines(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0));
+    pc::reset_headless();
+    const std::int16_t lines = viewer::line_limit();
+    const LinesFile file(lines, width);
+    char line_buffer[viewer::line_buffer_bytes];
+    std::int16_t loaded = 0;
+    for (auto _ : state) {
+        pc::dos::TextStream* stream = pc::dos::open_text(file.path().c_str());
+        if (stream == nullptr) {
+            state.SkipWithError("the file cannot be opened");
+            break;
+        }
+        const viewer::LineTable table{pc::dos::far_malloc(viewer::line_table_bytes)};
+        loaded = viewer::load_lines(*stream, table, line_buffer);
+        benchmark::DoNotOptimize(loaded);
+        state.PauseTiming();
+        pc::reset_headless(); // closes the stream
+        pc::dos::release_far_memory();
+        state.ResumeTiming();
+    }
+    if (loaded != lines) {
+        state.SkipWithError("the store did not hold every line");
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(file.bytes()));
+    state.counters["lines"] = loaded;
+    state.counters["file_bytes"] = static_cast<double>(file.bytes());
+    pc::reset_headless();
+    pc::dos::release_far_memory();
+}
+
+} // namespace
+
+BENCHMARK(bench_load_lines)
+    ->ArgName("width")
+    ->Arg(narrow_line)
+    ->Arg(wide_line)
+    ->Unit(benchmark::kMillisecond);
