@@ -56,7 +56,7 @@ void write_field(std::int16_t column, int width, long value, char* line_buffer) 
 ColourScheme choose_colours() {
     VideoConfig config{};
     get_video_config(config);
-    return config.video_mode == 7 ? monochrome_scheme : colour_scheme;
+    return config.video_mode == monochrome_video_mode ? monochrome_scheme : colour_scheme;
 }
 
 void draw_frame(char* file_name, const ColourScheme& colours, char* line_buffer) {

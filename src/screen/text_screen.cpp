@@ -5,6 +5,8 @@
 #include "pc/host.hpp"
 #include "pc/machine.hpp"
 
+static_assert(screen::monochrome_video_mode == pc::monochrome_text_mode);
+
 namespace screen {
 
 namespace {

@@ -6,6 +6,9 @@
 
 namespace screen {
 
+// The BIOS number of the 80 x 25 monochrome text mode.
+inline constexpr std::int16_t monochrome_video_mode = 7;
+
 // What the video hardware reports; only video_mode is read by the viewer.
 struct VideoConfig {
     std::int16_t horizontal_pixels;
