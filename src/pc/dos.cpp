@@ -1,5 +1,6 @@
 #include "pc/dos.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -19,8 +20,8 @@ namespace pc::dos {
 
 namespace {
 
-std::size_t round_to_paragraph(std::size_t bytes) {
-    return (bytes + paragraph_bytes - 1) / paragraph_bytes * paragraph_bytes;
+std::size_t round_to_block(std::size_t bytes) {
+    return (bytes + far_block_alignment - 1) / far_block_alignment * far_block_alignment;
 }
 
 // Takes a new chunk of far memory; false when the host has none.
@@ -28,15 +29,24 @@ bool add_chunk(FarHeap& heap) {
     if (heap.chunks.size() == far_chunks_max) {
         return false;
     }
-    // Untouched pages of a chunk cost nothing: the host maps them lazily.
-    char* chunk = static_cast<char*>(std::malloc(far_chunk_bytes));
+    char* chunk = static_cast<char*>(host::map_memory(far_chunk_bytes));
     if (chunk == nullptr) {
         return false;
     }
     GLANCER_POISON(chunk, far_chunk_bytes);
     heap.chunks.emplace_back(chunk);
-    heap.used_in_last = heap.chunks.size() == 1 ? paragraph_bytes : 0;
+    heap.used_in_last = heap.chunks.size() == 1 ? far_block_alignment : 0;
+    heap.ready_in_last = 0;
     return true;
+}
+
+// Makes the last chunk ready up to `end`, a window at a time.
+void make_ready(FarHeap& heap, std::size_t end) {
+    while (heap.ready_in_last < end) {
+        const std::size_t window = std::min(far_window_bytes, far_chunk_bytes - heap.ready_in_last);
+        host::prepare_memory(heap.chunks.back().get() + heap.ready_in_last, window);
+        heap.ready_in_last += window;
+    }
 }
 
 } // namespace
@@ -46,7 +56,7 @@ FarPointer far_malloc(std::size_t bytes) {
     if (bytes > far_heap_max_request || bytes > heap.budget) {
         return {};
     }
-    const std::size_t taken = round_to_paragraph(bytes == 0 ? 1 : bytes);
+    const std::size_t taken = round_to_block(bytes == 0 ? 1 : bytes);
     if (heap.chunks.empty() || heap.used_in_last + taken > far_chunk_bytes) {
         if (!add_chunk(heap)) {
             return {};
@@ -54,6 +64,7 @@ FarPointer far_malloc(std::size_t bytes) {
     }
     const std::size_t offset = heap.used_in_last;
     heap.used_in_last += taken;
+    make_ready(heap, heap.used_in_last);
     heap.budget -= bytes;
     ++heap.blocks_in_use;
     const auto chunk = static_cast<std::uint32_t>(heap.chunks.size() - 1);
@@ -70,7 +81,7 @@ void far_free(FarPointer block) {
     --heap.blocks_in_use;
     // The memory stays with the program until it ends; a later touch of the
     // freed block is an error that the sanitizer build reports.
-    GLANCER_POISON(far_memory(block), paragraph_bytes);
+    GLANCER_POISON(far_memory(block), far_block_alignment);
 }
 
 void release_far_memory() {
@@ -186,7 +197,7 @@ namespace pc {
 
 void FarChunkRelease::operator()(char* chunk) const {
     GLANCER_UNPOISON(chunk, far_chunk_bytes);
-    std::free(chunk);
+    host::unmap_memory(chunk, far_chunk_bytes);
 }
 
 } // namespace pc

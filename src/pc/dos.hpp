@@ -26,7 +26,7 @@ void take_command_line(int argc, char** argv);
 
 // Stream buffer size of the run-time layer: large, so that loading a big
 // file costs few reads.
-inline constexpr std::size_t default_stream_buffer_bytes = 256 * 1024;
+inline constexpr std::size_t default_stream_buffer_bytes = 64 * 1024;
 
 struct TextStream; // an open file read in text mode, with its buffer
 

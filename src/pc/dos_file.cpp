@@ -117,7 +117,8 @@ TextStream* open_text(const char* name, std::size_t buffer_bytes) {
     auto* stream = new TextStream;
     stream->descriptor = descriptor;
     stream->capacity = std::max(buffer_bytes, min_stream_buffer_bytes);
-    stream->buffer = std::make_unique<char[]>(stream->capacity);
+    // Not cleared: only the pages that a read fills are ever touched.
+    stream->buffer.reset(new char[stream->capacity]);
     machine().dos.open_files.push_back(stream);
     return stream;
 }

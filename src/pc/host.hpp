@@ -57,6 +57,16 @@ void set_break_disposition(std::uint8_t vector, dos::InterruptRoutine routine);
 bool break_check();
 void set_break_check(bool on);
 
+// ---- Memory ----
+
+// Address space for far memory, page-aligned, its pages given as they are
+// first touched; null when there is none.
+void* map_memory(std::size_t bytes);
+void unmap_memory(void* memory, std::size_t bytes);
+// Gives the pages of a mapped range at once, in one call, rather than one
+// stop per page as each is first touched. Only speed depends on it.
+void prepare_memory(void* memory, std::size_t bytes);
+
 // ---- Files ----
 
 // A read-only descriptor for a regular file or device, -1 when it cannot be

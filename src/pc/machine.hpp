@@ -18,8 +18,12 @@ namespace pc {
 // chunk in its top byte and the offset in the rest.
 inline constexpr std::size_t far_chunk_bytes = std::size_t{1} << 24;
 inline constexpr std::size_t far_chunks_max = 255;
-// Blocks start on a paragraph boundary, as DOS gives them.
-inline constexpr std::size_t paragraph_bytes = 16;
+// Blocks start on this boundary: enough for a table of far pointers, and
+// little lost per line.
+inline constexpr std::size_t far_block_alignment = 8;
+// Far memory is made ready ahead of use in windows of this size, so that the
+// host need not stop for each page as it is first touched.
+inline constexpr std::size_t far_window_bytes = 256 * 1024;
 
 // Gives a chunk of far memory back to the host.
 struct FarChunkRelease {
@@ -28,8 +32,9 @@ struct FarChunkRelease {
 
 struct FarHeap {
     std::vector<std::unique_ptr<char, FarChunkRelease>> chunks; // far_chunk_bytes each, as needed
-    std::size_t used_in_last = paragraph_bytes;                 // offset 0 of chunk 0 stays null
-    std::size_t budget = SIZE_MAX;                              // bytes that may still be given
+    std::size_t used_in_last = far_block_alignment;             // offset 0 of chunk 0 stays null
+    std::size_t ready_in_last = 0; // bytes of the last chunk made ready
+    std::size_t budget = SIZE_MAX; // bytes that may still be given
     std::size_t blocks_in_use = 0;
 };
 

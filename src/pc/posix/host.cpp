@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -526,6 +527,21 @@ void set_break_check(bool on) {
     set_terminal(h.tty, settings);
     // While the terminal is taken its raw settings follow the flag too.
     h.raw.c_lflag = (h.raw.c_lflag & ~static_cast<tcflag_t>(ISIG)) | (settings.c_lflag & ISIG);
+}
+
+void* map_memory(std::size_t bytes) {
+    void* memory = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    return memory == MAP_FAILED ? nullptr : memory;
+}
+
+void unmap_memory(void* memory, std::size_t bytes) {
+    ::munmap(memory, bytes);
+}
+
+void prepare_memory(void* memory, std::size_t bytes) {
+    // Older kernels lack the advice; the pages then come as they are touched.
+    ::madvise(memory, bytes, MADV_POPULATE_WRITE);
 }
 
 int open_read_only(const char* name) {
