@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "bench_text.hpp"
 #include "console/keys.hpp"
 #include "pc/dos.hpp"
 #include "pc/machine.hpp"
@@ -22,13 +23,12 @@ namespace {
 
 constexpr int narrow_line = 80;
 constexpr int wide_line = static_cast<int>(viewer::line_buffer_characters);
-constexpr int alphabet_letters = 26;
 
 // What an xterm-256color terminal offers the presenter.
 constexpr pc::posix::DisplayCaps xterm_caps{pc::posix::ColourDepth::indexed256, true, true};
 
-// A full line table of numbered lines of one width, built straight in far
-// memory.
+// A full line table of numbered lines of text of one width, built straight
+// in far memory.
 struct Store {
     viewer::LineTable table;
     std::int16_t count = 0;
@@ -38,11 +38,7 @@ struct Store {
         auto* slots = static_cast<pc::dos::FarPointer*>(pc::dos::far_memory(table.block));
         const std::int16_t lines = viewer::line_limit();
         for (count = 0; count < lines; ++count) {
-            std::string line = std::to_string(count + 1) + ' ';
-            for (int column = static_cast<int>(line.size()); column < width; ++column) {
-                line.push_back(static_cast<char>('a' + column % alphabet_letters));
-            }
-            line.resize(static_cast<std::size_t>(width));
+            const std::string line = glancer_bench::text_line(count + 1, width);
             slots[count] = pc::dos::far_malloc(line.size() + 1);
             std::memcpy(pc::dos::far_memory(slots[count]), line.c_str(), line.size() + 1);
         }

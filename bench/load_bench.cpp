@@ -4,14 +4,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
 
+#include "bench_text.hpp"
 #include "pc/dos.hpp"
 #include "pc/machine.hpp"
 #include "viewer/line_store.hpp"
@@ -20,10 +22,12 @@ namespace {
 
 constexpr int narrow_line = 80;
 constexpr int wide_line = static_cast<int>(viewer::line_buffer_characters);
-constexpr int alphabet_letters = 26;
-constexpr char line_end[] = "\r\n";
+// Blocks from this size on are mapped afresh for each request and unmapped
+// when freed, as in a process that has just started.
+constexpr int fresh_mapping_bytes = 128 * 1024;
 
-// A file of numbered lines of one width, ending CR LF, removed at the end.
+// A file of numbered lines of text of one width, ending CR LF, removed at
+// the end.
 class LinesFile {
   public:
     // Writes `count` lines of `width` characters to a new temporary file.
@@ -36,20 +40,7 @@ class LinesFile {
         }
         ::close(descriptor);
         path_ = pattern;
-        std::ofstream out(path_, std::ios::binary | std::ios::trunc);
-        for (int number = 1; number <= count; ++number) {
-            // The number, a blank, then letters up to the width.
-            std::string line = std::to_string(number) + ' ';
-            for (int column = static_cast<int>(line.size()); column < width; ++column) {
-                line.push_back(static_cast<char>('a' + column % alphabet_letters));
-            }
-            line.resize(static_cast<std::size_t>(width));
-            out << line << line_end;
-        }
-        out.close();
-        if (!out) {
-            throw std::runtime_error("cannot write " + path_);
-        }
+        glancer_bench::write_text_file(path_, count, width);
         bytes_ = std::filesystem::file_size(path_);
     }
     // Removes the file.
@@ -70,8 +61,12 @@ class LinesFile {
 
 // Opens the file and loads every line of it into a fresh line store, as the
 // program does at start; the far memory is given back between iterations.
+// Far memory comes in fresh pages every time, so the cost of first touching
+// them counts as it does when the program starts: without that, the C
+// library keeps the freed chunks and later iterations reuse warm pages.
 void bench_load_lines(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0));
+    ::mallopt(M_MMAP_THRESHOLD, fresh_mapping_bytes);
     pc::reset_headless();
     const std::int16_t lines = viewer::line_limit();
     const LinesFile file(lines, width);

@@ -67,7 +67,7 @@ struct VtermCallbacks {
         std::string shown;
         switch (vterm_get_prop_type(prop)) {
         case VTERM_VALUETYPE_BOOL:
-            shown = value->boolean ? "1" : "0";
+            shown.assign(1, value->boolean ? '1' : '0');
             break;
         case VTERM_VALUETYPE_INT:
             shown = std::to_string(value->number);

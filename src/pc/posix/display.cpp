@@ -595,17 +595,16 @@ int body_matches(Frame& frame, int shift) {
     return matches;
 }
 
-// When the body rows moved up or down as a whole, lets the terminal move
-// what it shows inside a scroll region over them, so that only the rows
-// that came in are written.
-void scroll_body(Frame& frame) {
-    Shown& shown = frame.shown;
+// How far the body rows moved up (down when negative) since what the
+// terminal shows, when moving them in a scroll region spares enough rows
+// from being written; 0 otherwise.
+int body_shift(Frame& frame) {
     if (!frame.caps.scroll_region || frame.height <= body_bottom || frame.width == 0) {
-        return;
+        return 0;
     }
     const int unmoved = body_matches(frame, 0);
     if (unmoved == body_rows) {
-        return;
+        return 0;
     }
     int best_shift = 0;
     int best_matches = unmoved + scroll_rows_saved_min - 1;
@@ -619,47 +618,80 @@ void scroll_body(Frame& frame) {
             best_shift = shift;
         }
     }
-    if (best_shift == 0) {
-        return;
-    }
+    return best_shift;
+}
 
-    // Rows scrolled in are erased in the current background: make it the
+// Lets the terminal move the body rows by shift rows inside a scroll region
+// over them, so that only the rows that come in are written. The region is
+// set once and stays while the terminal shows the video memory.
+void scroll_body(Frame& frame, int shift) {
+    Shown& shown = frame.shown;
+    const int first_new = shift > 0 ? body_bottom + 1 - shift : body_top;
+    const int end_new = shift > 0 ? body_bottom + 1 : body_top - shift;
+
+    // Rows scrolled in are erased in the current background. Where the
+    // terminal erases in it, scroll in the colours that the first new row
+    // ends in, so its trailing blanks are there already; otherwise in the
     // terminal's own, so nothing is coloured past the video memory.
-    set_pen(frame, reset_attribute);
+    int fill = reset_attribute;
+    const int tail = frame.key(frame.video_cell(first_new, frame.width - 1));
+    if (!frame.monochrome && may_erase(frame, tail)) {
+        fill = tail;
+    }
+    set_pen(frame, fill);
     std::string& out = frame.out;
-    out += csi;
-    append_number(out, body_top + 1);
-    out += ';';
-    append_number(out, body_bottom + 1);
-    out += 'r';
-    append_counted(out, best_shift > 0 ? best_shift : -best_shift, best_shift > 0 ? 'S' : 'T');
-    out += reset_scroll_region;
-    // Setting the region homes the cursor on most terminals, not on all.
-    shown.cursor_row = -1;
-    shown.cursor_column = -1;
+    if (!shown.body_region) {
+        out += csi;
+        append_number(out, body_top + 1);
+        out += ';';
+        append_number(out, body_bottom + 1);
+        out += 'r';
+        shown.body_region = true;
+        // Setting the region homes the cursor on most terminals, not on all.
+        shown.cursor_row = -1;
+        shown.cursor_column = -1;
+    }
+    append_counted(out, shift > 0 ? shift : -shift, shift > 0 ? 'S' : 'T');
 
     // Move the record the same way, full terminal rows.
     const auto columns = static_cast<std::ptrdiff_t>(shown.columns);
     auto row_begin = [&](int row) { return shown.cells.begin() + row * columns; };
-    if (best_shift > 0) {
-        std::move(row_begin(body_top + best_shift), row_begin(body_bottom + 1),
-                  row_begin(body_top));
-        std::copy(frame.repaint.begin() + body_top + best_shift,
-                  frame.repaint.begin() + body_bottom + 1, frame.repaint.begin() + body_top);
+    if (shift > 0) {
+        std::move(row_begin(body_top + shift), row_begin(body_bottom + 1), row_begin(body_top));
+        std::copy(frame.repaint.begin() + body_top + shift, frame.repaint.begin() + body_bottom + 1,
+                  frame.repaint.begin() + body_top);
     } else {
-        std::move_backward(row_begin(body_top), row_begin(body_bottom + 1 + best_shift),
+        std::move_backward(row_begin(body_top), row_begin(body_bottom + 1 + shift),
                            row_begin(body_bottom + 1));
         std::copy_backward(frame.repaint.begin() + body_top,
-                           frame.repaint.begin() + body_bottom + 1 + best_shift,
+                           frame.repaint.begin() + body_bottom + 1 + shift,
                            frame.repaint.begin() + body_bottom + 1);
     }
-    const int first_new = best_shift > 0 ? body_bottom + 1 - best_shift : body_top;
-    const int end_new = best_shift > 0 ? body_bottom + 1 : body_top - best_shift;
-    std::fill(row_begin(first_new), row_begin(end_new), Cell{});
-    // Erased monochrome cells look as a normal blank does; erased colour
-    // cells match no attribute.
+    const bool own_colours = fill == reset_attribute;
+    const Cell erased =
+        own_colours ? Cell{} : Cell{blank_character, static_cast<std::uint8_t>(fill)};
+    std::fill(row_begin(first_new), row_begin(end_new), erased);
+    // Cells erased in the terminal's own colours look as a normal blank
+    // does in monochrome, and match no colour attribute.
     std::fill(frame.repaint.begin() + first_new, frame.repaint.begin() + end_new,
-              !frame.monochrome);
+              own_colours && !frame.monochrome);
+}
+
+// The pen of the first cell of a row that the terminal does not show yet;
+// -1 when the terminal shows the whole row.
+int first_change_key(Frame& frame, int row) {
+    const bool repaint = frame.repaint[static_cast<std::size_t>(row)];
+    for (int column = 0; column < frame.width; ++column) {
+        const Cell& cell = frame.video_cell(row, column);
+        if (repaint || !looks_same(frame, cell, frame.shown_cell(row, column))) {
+            return frame.key(cell);
+        }
+    }
+    return -1;
+}
+
+bool in_body(int row) {
+    return row >= body_top && row <= body_bottom;
 }
 
 } // namespace
@@ -694,6 +726,10 @@ void render(const Video& video, Shown& shown, const DisplayCaps& caps, std::stri
                                video.cursor_column < columns;
     const bool full = !shown.valid;
     if (full) {
+        if (shown.body_region) {
+            out += reset_scroll_region;
+            shown.body_region = false;
+        }
         out += reset_sgr;
         out += clear_screen;
         shown.cells.assign(terminal_cells, Cell{});
@@ -709,12 +745,26 @@ void render(const Video& video, Shown& shown, const DisplayCaps& caps, std::stri
         out += hide_cursor;
         shown.cursor_visible = false;
     }
-    if (!full) {
-        scroll_body(frame);
-    }
     if (frame.width > 0) {
+        // The header and status rows go first when they start in the pen in
+        // force, and last otherwise: each turn then switches colours once
+        // between them and the body, not twice.
+        std::vector<bool> painted(static_cast<std::size_t>(frame.height), false);
         for (int row = 0; row < frame.height; ++row) {
-            paint_row(frame, row);
+            if (!full && !in_body(row) && first_change_key(frame, row) == shown.attribute) {
+                paint_row(frame, row);
+                painted[static_cast<std::size_t>(row)] = true;
+            }
+        }
+        if (const int shift = full ? 0 : body_shift(frame); shift != 0) {
+            scroll_body(frame, shift);
+        }
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int row = 0; row < frame.height; ++row) {
+                if (!painted[static_cast<std::size_t>(row)] && in_body(row) == (pass == 0)) {
+                    paint_row(frame, row);
+                }
+            }
         }
     }
     if (cursor_wanted) {

@@ -36,7 +36,8 @@ struct Shown {
     bool cursor_visible = true;
     int cursor_row = -1; // where the terminal's cursor stands, -1 unknown
     int cursor_column = -1;
-    int attribute = -1; // the attribute in force on the terminal, -1 unknown
+    int attribute = -1;       // the attribute in force on the terminal, -1 unknown
+    bool body_region = false; // the terminal's scroll region is set to the body rows
 };
 
 // Shown::attribute when SGR 0 is in force: the terminal's own colours.

@@ -1,0 +1,782 @@
+// Runs GLANCER and less side by side, each in an 80 x 25 pseudo-terminal
+// with a real terminal emulator behind it, on the same generated files, and
+// prints the medians of what each costs and the ratio GLANCER / less. The
+// files hold lines of varied words, so that writing only what changed on the
+// screen gains GLANCER no more than it would on a real text.
+//
+//     glancer_compare [--runs N] [--idle-runs N]
+//
+// Runs alternate between the two programs. For every file a run measures
+// the time to the first complete screen, the bytes written for Down, Page
+// Down and Right, the time and bytes for End and the peak resident memory;
+// the first --idle-runs runs also leave the program idle for five seconds and
+// count the CPU time and context switches it spends meanwhile.
+
+#include <sys/utsname.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <poll.h>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+#include <vector>
+
+#include "bench_text.hpp"
+#include "support/pty_session.hpp"
+#include "viewer/line_store.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr int terminal_rows = 25;
+constexpr int terminal_columns = 80;
+// Silence after which a response counts as complete.
+constexpr milliseconds quiet_time{100};
+// The longest one response may take before the run is given up.
+constexpr milliseconds response_timeout{60'000};
+constexpr milliseconds exit_timeout{10'000};
+// How long a program is left alone in an idle phase.
+constexpr milliseconds idle_time{5'000};
+constexpr int default_runs = 5;
+constexpr int default_idle_runs = 2;
+// Bytes taken from the terminal in one read.
+constexpr std::size_t read_chunk_bytes = 64 * 1024;
+// Characters of a line looked for on the screen to tell that it is shown.
+constexpr std::size_t line_probe_chars = 12;
+constexpr double bytes_per_mib = 1024.0 * 1024.0;
+constexpr double kib_per_mib = 1024.0;
+
+// A key as the terminal sends it: bytes as they stand, or a cursor key
+// whose bytes depend on the terminal's cursor-key mode.
+struct Key {
+    std::string_view bytes; // sent as they stand when cursor_final is 0
+    char cursor_final = 0;  // ESC [ this, or ESC O this in application mode
+};
+
+constexpr Key key_down{"", 'B'};
+constexpr Key key_right{"", 'C'};
+constexpr Key key_left{"", 'D'};
+constexpr Key key_end{"", 'F'};
+constexpr Key key_page_down{"\x1b[6~"};
+constexpr Key key_escape{"\x1b"};
+constexpr Key key_less_end{"G"};
+constexpr Key key_less_quit{"q"};
+
+// The sequences that switch application cursor keys (DECCKM) on and off.
+constexpr std::string_view application_cursor_on = "\x1b[?1h";
+constexpr std::string_view application_cursor_off = "\x1b[?1l";
+
+// ---- The files ----
+
+// What the peak resident memory of GLANCER may be for a file.
+enum class MemoryRule {
+    flat,           // at most memory_flat_mib
+    file_plus_some, // at most the file's size and memory_over_file_mib
+};
+constexpr double memory_flat_mib = 4.0;
+constexpr double memory_over_file_mib = 3.0;
+// End must take less than this on the files that set it.
+constexpr double end_target_ms = 5.0;
+
+// A file to generate and compare on.
+struct FilePlan {
+    const char* label;
+    int lines;
+    int width; // characters of each line, CR LF not counted
+    MemoryRule memory;
+    bool end_target; // End must be quicker than end_target_ms
+};
+
+// As many lines as GLANCER's line table holds.
+constexpr int full_table_lines = 16249;
+// 100 MB in lines of 80 characters and CR LF.
+constexpr int hundred_mb_lines = 100'000'000 / (80 + 2);
+
+constexpr std::array<FilePlan, 4> file_plans = {{
+    {"100 lines of 80", 100, 80, MemoryRule::flat, false},
+    {"16,249 lines of 80", full_table_lines, 80, MemoryRule::flat, false},
+    {"16,249 lines of 499", full_table_lines, 499, MemoryRule::file_plus_some, true},
+    {"100 MB, lines of 80", hundred_mb_lines, 80, MemoryRule::flat, false},
+}};
+
+// A generated file and what the checks need to know of it.
+struct TestFile {
+    FilePlan plan;
+    std::string path;
+    std::uintmax_t bytes = 0;
+    long lines = 0;                     // lines the file holds
+    std::map<long, std::string> probes; // by line number (from 1): how its start looks
+};
+
+// The start of a line as a screen shows it when the view has not moved
+// sideways: its first line_probe_chars characters.
+std::string probe_of(std::string line) {
+    if (!line.empty() && line.back() == '\r') {
+        line.pop_back();
+    }
+    return line.substr(0, line_probe_chars);
+}
+
+// Counts the file's lines and takes the probes of the wanted lines and of
+// the last one.
+void read_probes(TestFile& file, const std::vector<long>& wanted) {
+    std::ifstream in(file.path, std::ios::binary);
+    std::string line;
+    std::string last;
+    file.lines = 0;
+    file.probes.clear();
+    while (std::getline(in, line)) {
+        ++file.lines;
+        if (std::find(wanted.begin(), wanted.end(), file.lines) != wanted.end()) {
+            file.probes[file.lines] = probe_of(line);
+        }
+        last.swap(line);
+    }
+    file.probes[file.lines] = probe_of(last);
+}
+
+// ---- The programs ----
+
+struct Program {
+    std::string name;
+    std::vector<std::string> command; // the file's path is added after these
+    std::vector<std::string> environment;
+    Key end_key;
+    Key quit_key;
+    long line_limit;        // most lines it holds; 0 for no limit
+    std::string end_prompt; // what it shows once it stands at the end, if anything
+};
+
+// ---- The terminal ----
+
+// A program running in its pseudo-terminal, and whether it has put the
+// cursor keys into application mode: a terminal then sends ESC O for ESC [,
+// and a program that asked for it may take only that form.
+struct Child {
+    glancer_test::PtySession pty;
+    bool application_cursor = false;
+    std::string tail; // the last bytes of the output, for a sequence split between reads
+
+    Child(std::vector<std::string> argv, glancer_test::PtyOptions options)
+        : pty(std::move(argv), std::move(options)) {}
+
+    // Follows the cursor-key mode through the program's output.
+    void watch(std::string_view output) {
+        std::string window = tail + std::string(output);
+        const std::size_t on = window.rfind(application_cursor_on);
+        const std::size_t off = window.rfind(application_cursor_off);
+        if (on != std::string::npos || off != std::string::npos) {
+            application_cursor = off == std::string::npos || (on != std::string::npos && on > off);
+        }
+        const std::size_t keep = application_cursor_on.size() - 1;
+        tail = window.substr(window.size() > keep ? window.size() - keep : 0);
+    }
+    // Types a key as the terminal would send it now.
+    void send(const Key& key) {
+        if (key.cursor_final == 0) {
+            pty.send(key.bytes);
+            return;
+        }
+        const char bytes[] = {'\x1b', application_cursor ? 'O' : '[', key.cursor_final};
+        pty.send(std::string_view(bytes, sizeof bytes));
+    }
+};
+
+// ---- Reading the terminal ----
+
+// Output of the child since a moment: how much and when the last of it came.
+struct Burst {
+    std::size_t bytes = 0;
+    Clock::time_point since; // the moment counting began
+    Clock::time_point last;  // when the last byte came; `since` while none has
+    // Counts from now.
+    static Burst from_now() {
+        const auto now = Clock::now();
+        return {0, now, now};
+    }
+    // The time from `since` to the last byte.
+    double ms() const { return std::chrono::duration<double, std::milli>(last - since).count(); }
+};
+
+// Waits up to `wait` for output and takes all that is there into the
+// session's screen; false when none came.
+bool take_output(Child& session, Burst& burst, milliseconds wait) {
+    pollfd master{session.pty.master_fd(), POLLIN, 0};
+    const int ready = ::poll(&master, 1, static_cast<int>(wait.count()));
+    if (ready <= 0) {
+        return false;
+    }
+    std::array<char, read_chunk_bytes> buffer;
+    bool got_any = false;
+    for (;;) {
+        const ssize_t got = ::read(session.pty.master_fd(), buffer.data(), buffer.size());
+        if (got > 0) {
+            // The moment of the read, before the emulator's work on it.
+            burst.last = Clock::now();
+            burst.bytes += static_cast<std::size_t>(got);
+            const std::string_view output(buffer.data(), static_cast<std::size_t>(got));
+            session.pty.screen().feed(output);
+            session.watch(output);
+            got_any = true;
+            continue;
+        }
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        return got_any; // EAGAIN: all taken; 0 or EIO: the terminal is gone
+    }
+}
+
+// Takes output until none has come for quiet_time; false if the deadline
+// passed first.
+bool drain(Child& session, Burst& burst, Clock::time_point deadline) {
+    for (;;) {
+        const auto now = Clock::now();
+        const auto silent = now - burst.last;
+        if (silent >= quiet_time) {
+            return true;
+        }
+        if (now >= deadline) {
+            return false;
+        }
+        const auto wait = std::chrono::ceil<milliseconds>(
+            std::min<Clock::duration>(quiet_time - silent, deadline - now));
+        take_output(session, burst, std::max(wait, milliseconds(1)));
+    }
+}
+
+// Whether the screen shows the text, and not as the end of a longer number
+// (line 1's start must not be found in line 21's).
+bool shows(Child& session, const std::string& text) {
+    const std::string screen = session.pty.screen().dump();
+    for (std::size_t at = screen.find(text); at != std::string::npos;
+         at = screen.find(text, at + 1)) {
+        if (at == 0 || std::isdigit(static_cast<unsigned char>(screen[at - 1])) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether the screen shows every one of the texts.
+bool shows_all(Child& session, const std::vector<std::string>& texts) {
+    return std::all_of(texts.begin(), texts.end(),
+                       [&session](const std::string& text) { return shows(session, text); });
+}
+
+// Takes output until it has gone quiet with all the texts on the screen;
+// false when the deadline passed first. A program may pause in the middle of
+// a response (less shows the last page at once and its prompt only once it
+// has read the file to its end), so silence alone does not end it.
+bool settle_on(Child& session, Burst& burst, const std::vector<std::string>& texts,
+               Clock::time_point deadline) {
+    for (;;) {
+        if (!drain(session, burst, deadline)) {
+            return false;
+        }
+        if (shows_all(session, texts)) {
+            return true;
+        }
+        // Not there yet: more output has to come.
+        while (!take_output(session, burst, milliseconds(quiet_time))) {
+            if (Clock::now() >= deadline) {
+                return false;
+            }
+        }
+    }
+}
+
+// ---- The process ----
+
+// A number after "name:" in /proc/PID/status, or -1.
+long status_field(pid_t pid, std::string_view name) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.size() > name.size() && line.compare(0, name.size(), name) == 0 &&
+            line[name.size()] == ':') {
+            return std::strtol(line.c_str() + name.size() + 1, nullptr, 10);
+        }
+    }
+    return -1;
+}
+
+// The CPU time the process has spent, user and system, in clock ticks; -1
+// when it cannot be read.
+long cpu_ticks(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    std::getline(in, stat);
+    // The name in parentheses may hold blanks; fields count on after it.
+    const std::size_t name_end = stat.rfind(')');
+    if (name_end == std::string::npos) {
+        return -1;
+    }
+    std::istringstream fields(stat.substr(name_end + 1));
+    // After the name: state (field 3) and ten more before utime (14), stime (15).
+    constexpr int fields_before_utime = 11;
+    std::string skipped;
+    for (int i = 0; i < fields_before_utime; ++i) {
+        fields >> skipped;
+    }
+    long user = 0;
+    long system = 0;
+    if (!(fields >> user >> system)) {
+        return -1;
+    }
+    return user + system;
+}
+
+// Voluntary and involuntary context switches so far.
+long context_switches(pid_t pid) {
+    return status_field(pid, "voluntary_ctxt_switches") +
+           status_field(pid, "nonvoluntary_ctxt_switches");
+}
+
+// ---- Measures ----
+
+enum Measure {
+    first_screen_ms,
+    first_screen_bytes,
+    down_bytes,
+    page_down_bytes,
+    right_bytes,
+    end_ms,
+    end_bytes,
+    idle_ticks,
+    idle_switches,
+    peak_rss_mib,
+    measure_count,
+};
+
+struct MeasureInfo {
+    const char* label;
+    int decimals;
+};
+
+constexpr std::array<MeasureInfo, measure_count> measure_info = {{
+    {"first complete screen, ms", 2},
+    {"bytes of the first screen", 0},
+    {"bytes per Down", 0},
+    {"bytes per Page Down", 0},
+    {"bytes per Right", 0},
+    {"End: time, ms", 2},
+    {"End: bytes", 0},
+    {"idle 5 s: CPU, clock ticks", 0},
+    {"idle 5 s: context switches", 0},
+    {"peak resident memory, MiB", 2},
+}};
+
+using Samples = std::array<std::vector<double>, measure_count>;
+
+// What went wrong in the runs, said once each.
+struct Problems {
+    std::vector<std::string> lines;
+    void add(const std::string& line) {
+        if (std::find(lines.begin(), lines.end(), line) == lines.end()) {
+            lines.push_back(line);
+        }
+    }
+};
+
+// Sends a key and takes the response until it goes quiet with the expected
+// texts on the screen; checks that it then no longer shows `gone` (when
+// given).
+Burst press(Child& session, const Key& key, const std::vector<std::string>& expected,
+            const std::string& gone, const std::string& what, Problems& problems) {
+    Burst burst = Burst::from_now();
+    session.send(key);
+    if (!settle_on(session, burst, expected, burst.since + response_timeout)) {
+        problems.add(what + ": the screen did not show all of what it should in time");
+    }
+    if (!gone.empty() && shows(session, gone)) {
+        problems.add(what + ": the screen still shows \"" + gone + "\"");
+    }
+    return burst;
+}
+
+// One run of a program on a file; adds its figures to samples.
+void run_once(const Program& program, const TestFile& file, bool with_idle,
+              const std::string& empty_home, Samples& samples, Problems& problems) {
+    std::vector<std::string> argv = program.command;
+    argv.push_back(file.path);
+    glancer_test::PtyOptions options;
+    options.rows = terminal_rows;
+    options.columns = terminal_columns;
+    options.environment = program.environment;
+    options.environment.push_back("HOME=" + empty_home);
+    const std::string where = program.name + " on " + file.plan.label;
+    const std::string& line_1 = file.probes.at(1);
+    const std::string& line_2 = file.probes.at(2);
+    const std::string& line_25 = file.probes.at(25);
+    const std::string& line_26 = file.probes.at(26);
+    const long last_held =
+        program.line_limit > 0 ? std::min(file.lines, program.line_limit) : file.lines;
+    const std::string& last_line = file.probes.at(last_held);
+
+    Burst first = Burst::from_now();
+    Child session(argv, options);
+    if (!settle_on(session, first, {line_1}, first.since + response_timeout)) {
+        problems.add(where + ": the first screen did not show line 1");
+    }
+    samples[first_screen_ms].push_back(first.ms());
+    samples[first_screen_bytes].push_back(static_cast<double>(first.bytes));
+
+    const Burst down = press(session, key_down, {line_2}, line_1, where + ", Down", problems);
+    samples[down_bytes].push_back(static_cast<double>(down.bytes));
+    const Burst page =
+        press(session, key_page_down, {line_26}, line_25, where + ", Page Down", problems);
+    samples[page_down_bytes].push_back(static_cast<double>(page.bytes));
+    const Burst right = press(session, key_right, {}, line_26, where + ", Right", problems);
+    samples[right_bytes].push_back(static_cast<double>(right.bytes));
+    // Back to the first column, so that End shows the starts of lines.
+    press(session, key_left, {line_26}, "", where + ", Left", problems);
+    std::vector<std::string> end_screen = {last_line};
+    if (!program.end_prompt.empty()) {
+        end_screen.push_back(program.end_prompt);
+    }
+    const Burst end = press(session, program.end_key, end_screen, "", where + ", End", problems);
+    samples[end_ms].push_back(end.ms());
+    samples[end_bytes].push_back(static_cast<double>(end.bytes));
+
+    if (with_idle) {
+        const pid_t pid = session.pty.pid();
+        const long ticks_before = cpu_ticks(pid);
+        const long switches_before = context_switches(pid);
+        Burst idle = Burst::from_now();
+        const auto idle_end = idle.since + idle_time;
+        for (auto now = Clock::now(); now < idle_end; now = Clock::now()) {
+            take_output(session, idle, std::chrono::ceil<milliseconds>(idle_end - now));
+        }
+        samples[idle_ticks].push_back(static_cast<double>(cpu_ticks(pid) - ticks_before));
+        samples[idle_switches].push_back(
+            static_cast<double>(context_switches(pid) - switches_before));
+        if (idle.bytes > 0) {
+            problems.add(where + ": wrote " + std::to_string(idle.bytes) + " bytes while idle");
+        }
+    }
+    samples[peak_rss_mib].push_back(static_cast<double>(status_field(session.pty.pid(), "VmHWM")) /
+                                    kib_per_mib);
+
+    session.send(program.quit_key);
+    const int exit_code = session.pty.wait_exit(exit_timeout);
+    if (exit_code != 0) {
+        problems.add(where + ": ended with " + std::to_string(exit_code));
+    }
+}
+
+// ---- The report ----
+
+// The median of some figures; none when there are none.
+std::optional<double> median(std::vector<double> values) {
+    if (values.empty()) {
+        return std::nullopt;
+    }
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// A figure with this many decimals, or "-" when there is none.
+std::string number_text(std::optional<double> value, int decimals) {
+    if (!value) {
+        return "-";
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, *value);
+    return text;
+}
+
+// The ratio GLANCER / less: "-" when either is missing or both are zero,
+// "inf" when only less is zero.
+std::optional<double> ratio(std::optional<double> glancer, std::optional<double> less) {
+    if (!glancer || !less || *less == 0) {
+        return std::nullopt;
+    }
+    return *glancer / *less;
+}
+
+std::string ratio_text(std::optional<double> glancer, std::optional<double> less) {
+    if (glancer && less && *less == 0 && *glancer != 0) {
+        return "inf";
+    }
+    return number_text(ratio(glancer, less), 2);
+}
+
+// Everything measured on one file.
+struct FileResult {
+    TestFile file;
+    Samples glancer;
+    Samples less;
+    std::optional<double> glancer_median(Measure m) const { return median(glancer[m]); }
+    std::optional<double> less_median(Measure m) const { return median(less[m]); }
+};
+
+// A whole number with a comma between thousands.
+std::string grouped(std::uintmax_t value) {
+    constexpr std::size_t group_digits = 3;
+    const std::string digits = std::to_string(value);
+    std::string text;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % group_digits == 0) {
+            text.push_back(',');
+        }
+        text.push_back(digits[i]);
+    }
+    return text;
+}
+
+constexpr int label_width = 30;
+constexpr int figure_width = 12;
+
+// Writes one file's table.
+void print_file(std::ostream& out, const FileResult& result) {
+    char line[160];
+    out << "\n"
+        << result.file.plan.label << " (" << grouped(result.file.bytes) << " bytes, "
+        << grouped(static_cast<std::uintmax_t>(result.file.lines)) << " lines)\n";
+    std::snprintf(line, sizeof line, "  %-*s %*s %*s %*s\n", label_width, "", figure_width,
+                  "GLANCER", figure_width, "less", figure_width, "GLANCER/less");
+    out << line;
+    for (int m = 0; m < measure_count; ++m) {
+        const auto measure = static_cast<Measure>(m);
+        const std::optional<double> g = result.glancer_median(measure);
+        const std::optional<double> l = result.less_median(measure);
+        const int decimals = measure_info[static_cast<std::size_t>(m)].decimals;
+        std::snprintf(line, sizeof line, "  %-*s %*s %*s %*s\n", label_width,
+                      measure_info[static_cast<std::size_t>(m)].label, figure_width,
+                      number_text(g, decimals).c_str(), figure_width,
+                      number_text(l, decimals).c_str(), figure_width, ratio_text(g, l).c_str());
+        out << line;
+    }
+}
+
+// One target the viewer is held to, and whether a run met it.
+struct TargetCheck {
+    std::string text;
+    bool met;
+};
+
+// A ratio target: GLANCER at most as much as less.
+TargetCheck at_most_less(const FileResult& result, Measure measure, const char* what) {
+    const std::optional<double> r =
+        ratio(result.glancer_median(measure), result.less_median(measure));
+    const bool both_zero =
+        result.glancer_median(measure) == 0.0 && result.less_median(measure) == 0.0;
+    return {
+        std::string(what) + " <= 1.0 x less (" +
+            (both_zero
+                 ? "both 0"
+                 : ratio_text(result.glancer_median(measure), result.less_median(measure)) + " x") +
+            ")",
+        both_zero || (r && *r <= 1.0)};
+}
+
+// The targets for one file.
+std::vector<TargetCheck> targets_of(const FileResult& result) {
+    std::vector<TargetCheck> checks;
+    checks.push_back(at_most_less(result, first_screen_ms, "first complete screen"));
+    checks.push_back(at_most_less(result, page_down_bytes, "bytes per Page Down"));
+    checks.push_back(at_most_less(result, down_bytes, "bytes per Down"));
+    if (result.file.plan.end_target) {
+        const std::optional<double> end = result.glancer_median(end_ms);
+        checks.push_back(
+            {"End under " + number_text(end_target_ms, 0) + " ms (" + number_text(end, 2) + " ms)",
+             end && *end < end_target_ms});
+    }
+    const std::optional<double> ticks = result.glancer_median(idle_ticks);
+    const std::optional<double> switches = result.glancer_median(idle_switches);
+    if (ticks && switches) {
+        checks.push_back({"idle: 0 CPU ticks and 0 context switches in 5 s (" +
+                              number_text(ticks, 0) + " ticks, " + number_text(switches, 0) +
+                              " switches)",
+                          *ticks == 0 && *switches == 0});
+    }
+    const std::optional<double> rss = result.glancer_median(peak_rss_mib);
+    const double file_mib = static_cast<double>(result.file.bytes) / bytes_per_mib;
+    const double limit = result.file.plan.memory == MemoryRule::flat
+                             ? memory_flat_mib
+                             : file_mib + memory_over_file_mib;
+    const std::string limit_text = result.file.plan.memory == MemoryRule::flat
+                                       ? number_text(memory_flat_mib, 0) + " MiB"
+                                       : "file size + " + number_text(memory_over_file_mib, 0) +
+                                             " MiB = " + number_text(limit, 2) + " MiB";
+    checks.push_back(
+        {"peak resident memory <= " + limit_text + " (" + number_text(rss, 2) + " MiB)",
+         rss && *rss <= limit});
+    return checks;
+}
+
+// The first line of a file that starts with `key`, after its colon.
+std::string cpuinfo_field(std::string_view key) {
+    std::ifstream in("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.compare(0, key.size(), key) == 0) {
+            const std::size_t colon = line.find(':');
+            if (colon != std::string::npos) {
+                return line.substr(line.find_first_not_of(" \t", colon + 1));
+            }
+        }
+    }
+    return "unknown";
+}
+
+// "sysname release machine", as uname -srm says it.
+std::string system_name() {
+    utsname names{};
+    if (::uname(&names) < 0) {
+        return "unknown";
+    }
+    return std::string(names.sysname) + " " + names.release + " " + names.machine;
+}
+
+// The local date and time now.
+std::string date_now() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[64];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S %Z", &local);
+    return text;
+}
+
+// The first line less gives for --version.
+std::string less_version() {
+    const glancer_test::PipedResult result = glancer_test::run_piped({"less", "--version"});
+    const std::string first = result.out.substr(0, result.out.find('\n'));
+    return first.empty() ? "less (version unknown)" : first;
+}
+
+// Writes the whole report.
+void print_report(std::ostream& out, const std::vector<FileResult>& results, int runs,
+                  int idle_runs, const Problems& problems) {
+    out << "GLANCER against less, each in an 80 x 25 pseudo-terminal with libvterm behind it\n";
+    out << "machine: " << system_name() << "; CPU: " << cpuinfo_field("model name") << " ("
+        << ::sysconf(_SC_NPROCESSORS_ONLN) << " online); date: " << date_now() << "\n";
+    out << "less: " << less_version()
+        << ", run as \"less -S FILE\" with LESS= LESSOPEN= LESSHISTFILE=- and an empty HOME.\n"
+        << "  -S chops long lines so that Right shifts the view in both programs; less shifts\n"
+        << "  by half the screen (40 columns) per Right, GLANCER by 10 columns.\n";
+    out << "keys: Down ESC [ B, Page Down ESC [ 6 ~, Right ESC [ C, then Left ESC [ D (not\n"
+        << "  counted); End: GLANCER ESC [ F, less G; quit: GLANCER Escape, less q. While a\n"
+        << "  program has set application cursor keys (less does, and takes no other form),\n"
+        << "  the arrows and End are sent as a terminal then sends them: ESC O B, C, D, F.\n";
+    out << "files: numbered lines of varied words ending CR LF, made afresh in a temporary\n"
+        << "  folder and removed after use.\n";
+    out << "runs: " << runs << " of each program per file, alternating; idle phases in the first "
+        << idle_runs << ". Figures are medians.\n"
+        << "A response is complete after " << quiet_time.count()
+        << " ms with no output once the screen shows what it\n"
+        << "  should (the line looked for, and less's (END) prompt after End); its time is\n"
+        << "  that of its last byte.\n";
+    for (const FileResult& result : results) {
+        print_file(out, result);
+    }
+    out << "\ntargets (GLANCER)\n";
+    for (const FileResult& result : results) {
+        for (const TargetCheck& check : targets_of(result)) {
+            out << "  " << (check.met ? "met     " : "MISSED  ") << result.file.plan.label << ": "
+                << check.text << "\n";
+        }
+    }
+    if (!problems.lines.empty()) {
+        out << "\nwhat the checks noticed (figures of those runs may be off):\n";
+        for (const std::string& line : problems.lines) {
+            out << "  " << line << "\n";
+        }
+    }
+}
+
+// Reads a count option's value; exits on a bad one.
+int count_argument(const char* text, const char* option) {
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || value < 0 || value > 1000) {
+        std::cerr << option << " needs a count from 0 to 1000\n";
+        std::exit(2);
+    }
+    return static_cast<int>(value);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int runs = default_runs;
+    int idle_runs = default_idle_runs;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--runs" && i + 1 < argc) {
+            runs = count_argument(argv[++i], "--runs");
+        } else if (arg == "--idle-runs" && i + 1 < argc) {
+            idle_runs = count_argument(argv[++i], "--idle-runs");
+        } else {
+            std::cerr << "usage: glancer_compare [--runs N] [--idle-runs N]\n";
+            return 2;
+        }
+    }
+    runs = std::max(runs, 1);
+    idle_runs = std::min(idle_runs, runs);
+
+    const std::vector<Program> programs = {
+        {"GLANCER", {GLANCER_BINARY}, {}, key_end, key_escape, viewer::line_limit(), ""},
+        {"less",
+         {"less", "-S"},
+         {"LESS=", "LESSOPEN=", "LESSHISTFILE=-"},
+         key_less_end,
+         key_less_quit,
+         0,
+         "(END)"},
+    };
+
+    const glancer_test::TempDir work;
+    const std::string empty_home = work.path() + "/home";
+    std::filesystem::create_directory(empty_home);
+    std::vector<FileResult> results;
+    Problems problems;
+    for (const FilePlan& plan : file_plans) {
+        FileResult result;
+        result.file.plan = plan;
+        result.file.path = work.path() + "/file.txt";
+        std::cerr << "== " << plan.label << ": generating\n";
+        glancer_bench::write_text_file(result.file.path, plan.lines, plan.width);
+        result.file.bytes = std::filesystem::file_size(result.file.path);
+        // The lines looked for: the first two, the two around the first Page
+        // Down, and the last one GLANCER holds (the last of the file is
+        // always taken).
+        read_probes(result.file, {1, 2, 25, 26, viewer::line_limit()});
+        if (result.file.lines < 26) {
+            std::cerr << "the generated file is too short to compare on\n";
+            return 1;
+        }
+        for (int run = 0; run < runs; ++run) {
+            std::cerr << "   run " << run + 1 << " of " << runs << "\n";
+            for (int turn = 0; turn < 2; ++turn) {
+                // Each run starts with the other program than the run before.
+                const std::size_t which = static_cast<std::size_t>((run + turn) % 2);
+                Samples& samples = which == 0 ? result.glancer : result.less;
+                run_once(programs[which], result.file, run < idle_runs, empty_home, samples,
+                         problems);
+            }
+        }
+        std::filesystem::remove(result.file.path);
+        results.push_back(std::move(result));
+    }
+    print_report(std::cout, results, runs, idle_runs, problems);
+    return 0;
+}
