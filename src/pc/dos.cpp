@@ -7,7 +7,13 @@
 #include "pc/host.hpp"
 #include "pc/machine.hpp"
 
-#if defined(__SANITIZE_ADDRESS__)
+// GCC says it builds with AddressSanitizer by a macro, clang by a feature.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GLANCER_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(GLANCER_ADDRESS_SANITIZER)
 #include <sanitizer/asan_interface.h>
 #define GLANCER_POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
 #define GLANCER_UNPOISON(address, size) ASAN_UNPOISON_MEMORY_REGION(address, size)

@@ -84,9 +84,10 @@ TEST(Signals, StopFromOutsideThenContinueRepaints) {
     const termios before = session.initial_settings();
     ASSERT_TRUE(ready(session));
     const std::string view = session.screen().dump();
+    std::size_t before_bytes = session.output_size();
     session.signal(SIGTSTP);
     session.signal(SIGCONT);
-    session.wait_quiet();
+    ASSERT_TRUE(session.wait_response(before_bytes));
     EXPECT_EQ(session.screen().dump(), view);
     EXPECT_EQ(session.terminal_settings().c_lflag & (ECHO | ICANON), 0u) << "taken again";
     // A stop that cannot be caught, while which a shell resets the terminal
@@ -94,8 +95,9 @@ TEST(Signals, StopFromOutsideThenContinueRepaints) {
     session.signal(SIGSTOP);
     session.set_terminal_settings(before);
     session.screen().feed("\x1b[2J");
+    before_bytes = session.output_size();
     session.signal(SIGCONT);
-    session.wait_quiet();
+    ASSERT_TRUE(session.wait_response(before_bytes));
     EXPECT_EQ(session.screen().dump(), view);
     EXPECT_EQ(session.terminal_settings().c_lflag & (ECHO | ICANON), 0u) << "taken again";
     session.send(escape);
@@ -114,7 +116,7 @@ TEST(Terminals, OddSizesAndAResize) {
         options.rows = size.rows;
         options.columns = size.columns;
         PtySession session({binary, file}, options);
-        session.wait_quiet(std::chrono::milliseconds(300));
+        ASSERT_TRUE(session.wait_response(0, std::chrono::milliseconds(150)));
         auto& screen = session.screen();
         const int width = std::min(size.columns, 80);
         // The first body row is line 1, cut at the terminal's (or the layout's) edge.
@@ -135,12 +137,14 @@ TEST(Terminals, OddSizesAndAResize) {
     // Shrink, then grow: the view is cut, then the new area stays blank.
     PtySession session({binary, file});
     ASSERT_TRUE(ready(session));
+    std::size_t before_bytes = session.output_size();
     session.resize(10, 30);
-    session.wait_quiet();
+    ASSERT_TRUE(session.wait_response(before_bytes));
     EXPECT_EQ(session.screen().row_text(1), glancer_test::sample_line(1, 200).substr(0, 30));
+    before_bytes = session.output_size();
     session.resize(40, 120);
     session.send("\x1b[B");
-    session.wait_quiet();
+    ASSERT_TRUE(session.wait_response(before_bytes));
     auto& screen = session.screen();
     EXPECT_EQ(screen.row_text(1).substr(0, 80), glancer_test::sample_line(2, 200).substr(0, 80));
     EXPECT_EQ(screen.row_text(1).substr(80).find_first_not_of(' '), std::string::npos);
@@ -214,9 +218,13 @@ TEST(HostileInput, EndlessAndHugeFilesStopAtTheLineLimit) {
         PtySession session({binary, file});
         ASSERT_TRUE(session.wait_for_text("GLANCER Utility", std::chrono::seconds(20))) << file;
         session.wait_quiet();
+        const std::size_t before_bytes = session.output_size();
         session.send("\x1b[F"); // End: the last line held is 16,249
-        session.wait_quiet();
-        if (file != "/dev/urandom") { // random bytes hold a Ctrl-Z soon enough
+        if (file == "/dev/urandom") {
+            // Random bytes hold a Ctrl-Z soon enough: End may change nothing.
+            session.wait_quiet();
+        } else {
+            ASSERT_TRUE(session.wait_response(before_bytes)) << file;
             EXPECT_NE(session.screen().row_text(0).find("16238"), std::string::npos) << file;
         }
         // 16,249 pieces of 499 characters and the machine itself.

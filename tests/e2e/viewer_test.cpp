@@ -49,9 +49,16 @@ struct Viewer {
         ASSERT_TRUE(session.wait_for_text("GLANCER Utility"));
         session.wait_quiet();
     }
-    void key(std::string_view bytes) {
+    // Types a key and waits for the whole answer; a key that changes
+    // nothing on the screen gets none, so only quiet is waited for.
+    void key(std::string_view bytes, bool answered = true) {
+        const std::size_t before = session.output_size();
         session.send(bytes);
-        session.wait_quiet(std::chrono::milliseconds(80));
+        if (answered) {
+            ASSERT_TRUE(session.wait_response(before)) << "no answer to the key";
+        } else {
+            session.wait_quiet();
+        }
     }
     std::string row(int r) { return session.screen().row_text(r); }
     // The text of body row r (0-based), trimmed of trailing blanks.
@@ -180,7 +187,7 @@ TEST(Guard, CtrlCAndTheBreakSignalsDoNothing) {
     viewer.wait_ready();
     viewer.key(page_down);
     const std::string shown = viewer.session.screen().dump();
-    viewer.key("\x03");
+    viewer.key("\x03", false);
     viewer.session.signal(SIGINT);
     viewer.session.signal(SIGQUIT);
     viewer.session.wait_quiet();
@@ -229,7 +236,7 @@ TEST(Keys, ScriptedSession) {
         {"0", "1", "10", 1, 3},
     };
     for (const Step& s : steps) {
-        viewer.key(s.keys);
+        viewer.key(s.keys, s.keys != "0");
         EXPECT_EQ(viewer.line_field(), s.line) << s.keys;
         EXPECT_EQ(viewer.column_field(), s.column) << s.keys;
         const std::size_t offset = std::stoul(s.column);
@@ -238,10 +245,10 @@ TEST(Keys, ScriptedSession) {
         EXPECT_EQ(screen.bells(), s.bells) << s.keys;
     }
     // Right up to 500: the rows empty out from 420 on; one bell past 500.
-    for (int i = 0; i < 49; ++i) {
+    for (int i = 0; i < 48; ++i) {
         viewer.session.send(right);
     }
-    viewer.session.wait_quiet();
+    viewer.key(right);
     EXPECT_EQ(viewer.column_field(), "500");
     EXPECT_EQ(viewer.body(0), "");
     EXPECT_EQ(screen.bells(), 3);
@@ -259,8 +266,9 @@ TEST(Keys, TypedAheadAreAppliedInOrder) {
     Viewer viewer(glancer_test::lines_file(200, 30));
     viewer.wait_ready();
     // All at once: Page Down twice, Up, then Escape.
+    const std::size_t before = viewer.session.output_size();
     viewer.session.send(std::string(page_down) + std::string(page_down) + std::string(up));
-    viewer.session.wait_quiet();
+    ASSERT_TRUE(viewer.session.wait_response(before));
     EXPECT_EQ(viewer.line_field(), "48");
     EXPECT_EQ(viewer.body(0), glancer_test::sample_line(48, 30));
     viewer.session.send(std::string(down) + std::string(escape));

@@ -552,6 +552,17 @@ bool PtySession::wait_quiet(milliseconds quiet, milliseconds timeout) {
     }
 }
 
+bool PtySession::wait_response(std::size_t since, milliseconds quiet, milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    while (output_.size() <= since) {
+        if (Clock::now() >= deadline) {
+            return false;
+        }
+        pump_for(remaining(deadline));
+    }
+    return wait_quiet(quiet, remaining(deadline));
+}
+
 bool PtySession::wait_for_text(std::string_view text, milliseconds timeout) {
     const auto deadline = Clock::now() + timeout;
     if (screen_.dump().find(text) != std::string::npos) {

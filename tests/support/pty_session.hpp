@@ -51,6 +51,12 @@ class PtySession {
     // if `timeout` passed first.
     bool wait_quiet(std::chrono::milliseconds quiet = std::chrono::milliseconds(150),
                     std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // Pumps output until more than `since` bytes have come in all, then
+    // until nothing has come for `quiet`: the whole answer to a key. False
+    // on time-out.
+    bool wait_response(std::size_t since,
+                       std::chrono::milliseconds quiet = std::chrono::milliseconds(80),
+                       std::chrono::milliseconds timeout = std::chrono::seconds(10));
     // Pumps output until screen().dump() contains text (UTF-8); false on
     // time-out.
     bool wait_for_text(std::string_view text,
