@@ -349,6 +349,9 @@ struct Frame {
 
 // Whether the terminal shows two cells alike.
 bool looks_same(const Frame& frame, const Cell& a, const Cell& b) {
+    if (a == b) {
+        return true; // the common case of a cell that did not change
+    }
     return cp437_glyph(a.character) == cp437_glyph(b.character) && frame.key(a) == frame.key(b);
 }
 
