@@ -316,3 +316,32 @@ TEST(NothingWritten, FileUnchangedNothingCreated) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Names, OddNamesOpenByTheirOwnBytesAndShowAsTyped) {
+    TempDir dir;
+    struct Case {
+        std::string name;
+        std::string header; // columns 41 on, as the terminal shows them
+    };
+    const Case cases[] = {
+        {"r\xC3\xA9sum\xC3\xA9.txt", "R\xC3\xA9SUM\xC3\xA9.TXT"},
+        {"with blanks \"quoted\" back\\slash.txt", "WITH BLANKS \"QUOTED\" BACK\\SLASH.TXT"},
+        {"price \xE2\x82\xAC 5.txt", "PRICE \xE2\x96\xA0 5.TXT"}, // no euro sign on the PC
+    };
+    for (const Case& c : cases) {
+        dir.write(c.name, "contents of " + c.name + "\r\n");
+        PtyOptions options;
+        options.working_directory = dir.path();
+        PtySession session({binary, c.name}, options);
+        ASSERT_TRUE(ready(session)) << c.name;
+        const std::string header = session.screen().row_text(0);
+        EXPECT_EQ(header.substr(header.find("File: ") + 6, c.header.size()), c.header);
+        EXPECT_NE(session.screen().row_text(1).find("contents of"), std::string::npos) << c.name;
+        session.send(escape);
+        EXPECT_EQ(session.wait_exit(), 0);
+    }
+}
+
+} // namespace
