@@ -23,9 +23,10 @@ struct TextStream {
     std::size_t capacity = 0;
     std::size_t start = 0; // translated data not yet taken: buffer[start, end)
     std::size_t end = 0;
-    bool held_cr = false; // the last fill ended in CR: the next byte decides
-    bool ended = false;   // no more data: end of file, Ctrl-Z, or a read error
-    bool failed = false;  // a read error ended the data
+    bool held_cr = false;     // the last fill ended in CR: the next byte decides
+    bool ended = false;       // no more data: end of file, Ctrl-Z, or a read error
+    bool failed = false;      // a read error ended the data
+    bool read_before = false; // the file has been read from at least once
 };
 
 namespace {
@@ -75,6 +76,12 @@ char* translate_range(TextStream& stream, const char* in, const char* in_end, ch
 // Reads the next raw piece of the file and translates it into the buffer.
 void fill(TextStream& stream) {
     char* const buffer = stream.buffer.get();
+    // Reading is waiting too: what the program drew is shown before the
+    // first read and before any read that has to wait for its data.
+    if (!stream.read_before || !host::file_ready(stream.descriptor)) {
+        host::present();
+        stream.read_before = true;
+    }
     // The raw bytes land one byte in, so that a held-back CR can go first.
     const long raw = host::read_file(stream.descriptor, buffer + 1, stream.capacity - 1);
     stream.start = 0;

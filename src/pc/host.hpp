@@ -72,6 +72,8 @@ void prepare_memory(void* memory, std::size_t bytes);
 // A read-only descriptor for a regular file or device, -1 when it cannot be
 // opened (a directory cannot).
 int open_read_only(const char* name);
+// Whether a read would return at once (data, the end, or an error).
+bool file_ready(int descriptor);
 // Bytes read into buffer; 0 at the end, -1 on an error.
 long read_file(int descriptor, void* buffer, std::size_t bytes);
 void close_file(int descriptor);

@@ -12,6 +12,10 @@ inline constexpr std::int16_t colour_text_mode = 3;     // 80 x 25 colour text
 inline constexpr std::int16_t monochrome_text_mode = 7; // 80 x 25 monochrome text
 inline constexpr std::int16_t default_rows = 25;
 inline constexpr std::int16_t default_columns = 80;
+// The smallest text screen a PC has: a smaller terminal shows the top left
+// of it.
+inline constexpr std::int16_t min_rows = 25;
+inline constexpr std::int16_t min_columns = 40;
 // Larger terminals are used up to this size; the rest stays untouched.
 inline constexpr std::int16_t max_rows = 255;
 inline constexpr std::int16_t max_columns = 255;

@@ -1,5 +1,6 @@
 #include "screen/layout.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -34,14 +35,14 @@ void select_colours(std::int16_t background, std::int16_t text) {
 
 // How many columns a write of text reaches from column 1: a CR starts the
 // row again, so it is the longest run between CRs, at most the row's width.
-std::size_t columns_reached(const char* text) {
+std::size_t columns_reached(const char* text, std::size_t width) {
     std::size_t longest = 0;
     std::size_t run = 0;
     for (const char* p = text; *p != '\0'; ++p) {
         run = *p == '\r' ? 0 : run + 1;
         longest = std::max(longest, run);
     }
-    return std::min<std::size_t>(longest, static_cast<std::size_t>(screen_columns));
+    return std::min(longest, width);
 }
 
 // Writes a number left-aligned in a blank-filled field, composed in the line buffer.
@@ -89,6 +90,11 @@ void draw_view(const viewer::ViewState& state, viewer::LineTable table, std::int
     write_field(column_field_column, column_field_width, state.column_offset, line_buffer);
     select_colours(colours.body_background, colours.body_text);
     const std::size_t characters = viewer::line_buffer_characters;
+    // Rows are cut at the screen's edge on a screen narrower than the layout.
+    VideoConfig config{};
+    get_video_config(config);
+    const auto width =
+        static_cast<std::size_t>(std::clamp<std::int16_t>(config.text_columns, 1, screen_columns));
     for (std::int16_t r = 0; r < body_rows; ++r) {
         const auto row = static_cast<std::int16_t>(r + first_body_row);
         set_text_position(row, 1);
@@ -113,12 +119,12 @@ void draw_view(const viewer::ViewState& state, viewer::LineTable table, std::int
             std::min<std::size_t>(static_cast<std::size_t>(state.column_offset), characters);
         const char* shown = line_buffer + offset;
         write_text(shown);
-        const std::size_t reached = columns_reached(shown);
-        if (reached < static_cast<std::size_t>(screen_columns)) {
+        const std::size_t reached = columns_reached(shown, width);
+        if (reached < width) {
             // The columns that no character reached are blanked, so that no
             // row keeps characters of an earlier turn.
-            std::memset(line_buffer, ' ', screen_columns - reached);
-            line_buffer[screen_columns - reached] = '\0';
+            std::memset(line_buffer, ' ', width - reached);
+            line_buffer[width - reached] = '\0';
             set_text_position(row, static_cast<std::int16_t>(reached + 1));
             write_text(line_buffer);
         }

@@ -117,13 +117,13 @@ void set_text_position(std::int16_t row, std::int16_t column) {
     pc::TextState& text = video.text;
     const int screen_row = text.window_top - 1 + row - 1;
     const int screen_column = text.window_left - 1 + column - 1;
+    text.at_edge = false;
     if (row < 1 || column < 1 || screen_row >= text.window_bottom ||
         screen_column >= text.window_right) {
-        return;
+        return; // the position stays where it was
     }
     video.cursor_row = static_cast<std::int16_t>(screen_row);
     video.cursor_column = static_cast<std::int16_t>(screen_column);
-    text.at_edge = false;
 }
 
 void write_text(const char* text_bytes) {

@@ -32,8 +32,8 @@ void set_text_window(std::int16_t top, std::int16_t left, std::int16_t bottom, s
 void set_wrapping(std::int16_t on);
 void set_text_colour(std::int16_t colour);
 void set_background_colour(std::int32_t colour);
-// Moves the text position; the at-edge state ends. Positions outside the
-// window are ignored.
+// Moves the text position; the at-edge state ends. A position outside the
+// window leaves the text position where it is (the at-edge state still ends).
 void set_text_position(std::int16_t row, std::int16_t column);
 // Writes a zero-terminated text at the text position in the current colours.
 void write_text(const char* text);

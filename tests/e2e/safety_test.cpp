@@ -77,6 +77,47 @@ TEST(Signals, EndingSignalsGiveTheTerminalBackThenEndByTheSameSignal) {
     }
 }
 
+TEST(Signals, SignalsIgnoredByTheParentStayIgnored) {
+    TempDir dir;
+    const std::string file = dir.write("a.txt", glancer_test::lines_file(50, 40));
+    PtySession session(
+        {"/bin/sh", "-c", std::string("trap '' TSTP HUP TERM; exec ") + binary + " " + file});
+    ASSERT_TRUE(ready(session));
+    for (const int signal_number : {SIGTSTP, SIGHUP, SIGTERM}) {
+        session.signal(signal_number);
+    }
+    session.wait_quiet();
+    EXPECT_EQ(session.wait_exit(std::chrono::milliseconds(100)), -1) << "still running";
+    EXPECT_EQ(session.terminal_settings().c_lflag & (ECHO | ICANON), 0u) << "still taken";
+    const std::size_t before_bytes = session.output_size();
+    session.send("\x1b[B");
+    ASSERT_TRUE(session.wait_response(before_bytes));
+    EXPECT_EQ(session.screen().row_text(1).substr(0, 40), glancer_test::sample_line(2, 40));
+    session.send(escape);
+    EXPECT_EQ(session.wait_exit(), 0);
+}
+
+TEST(Terminals, NoScrollSequencesWhereTheTerminalLacksThem) {
+    TempDir dir;
+    const std::string file = dir.write("a.txt", glancer_test::lines_file(50, 40));
+    for (const char* term : {"xterm-256color", "linux", "vt100"}) {
+        PtyOptions options;
+        options.environment = {std::string("TERM=") + term};
+        PtySession session({binary, file}, options);
+        ASSERT_TRUE(ready(session));
+        const std::size_t before_bytes = session.output_size();
+        session.send("\x1b[B");
+        ASSERT_TRUE(session.wait_response(before_bytes));
+        const std::string answer = session.output().substr(before_bytes);
+        EXPECT_EQ(answer.find("\x1b[S") != std::string::npos, std::string(term) == "xterm-256color")
+            << term;
+        EXPECT_EQ(session.screen().row_text(1).substr(0, 40), glancer_test::sample_line(2, 40));
+        EXPECT_EQ(session.screen().row_text(23).substr(0, 40), glancer_test::sample_line(24, 40));
+        session.send(escape);
+        EXPECT_EQ(session.wait_exit(), 0);
+    }
+}
+
 TEST(Signals, StopFromOutsideThenContinueRepaints) {
     TempDir dir;
     const std::string file = dir.write("a.txt", glancer_test::lines_file(50, 40));
@@ -107,7 +148,13 @@ TEST(Signals, StopFromOutsideThenContinueRepaints) {
 
 TEST(Terminals, OddSizesAndAResize) {
     TempDir dir;
-    const std::string file = dir.write("a.txt", glancer_test::lines_file(300, 200));
+    // Line 23, the last one a 24-row terminal shows, and line 24 below it,
+    // whose lone CR must not bring its text back onto a visible row.
+    std::string text = glancer_test::lines_file(22, 200);
+    text += glancer_test::sample_line(23, 200) + "\r\n";
+    text += std::string(100, 'h') + "\rHIDDEN\r\n";
+    text += glancer_test::lines_file(300, 200).substr(text.size());
+    const std::string file = dir.write("a.txt", text);
     struct Size {
         int rows, columns;
     };
@@ -116,9 +163,22 @@ TEST(Terminals, OddSizesAndAResize) {
         options.rows = size.rows;
         options.columns = size.columns;
         PtySession session({binary, file}, options);
-        ASSERT_TRUE(session.wait_response(0, std::chrono::milliseconds(150)));
+        ASSERT_TRUE(session.wait_for_text(" Line:"));
+        session.wait_quiet();
         auto& screen = session.screen();
         const int width = std::min(size.columns, 80);
+        // The header holds the labels and the name and nothing else; on a
+        // 40-column screen the name's first letter lands on column 40.
+        const std::string header = screen.row_text(0);
+        EXPECT_EQ(header.find("ESC=Quit"), std::string::npos) << size.rows << "x" << size.columns;
+        if (size.columns == 40) {
+            EXPECT_EQ(header.substr(34, 6), "File:/");
+        }
+        if (size.rows == 24) {
+            EXPECT_EQ(screen.row_text(23).substr(0, 80),
+                      glancer_test::sample_line(23, 200).substr(0, 80));
+            EXPECT_EQ(screen.dump().find("HIDDEN"), std::string::npos);
+        }
         // The first body row is line 1, cut at the terminal's (or the layout's) edge.
         EXPECT_EQ(screen.row_text(1).substr(0, static_cast<std::size_t>(width)),
                   glancer_test::sample_line(1, 200).substr(0, static_cast<std::size_t>(width)))
@@ -236,20 +296,23 @@ TEST(HostileInput, EndlessAndHugeFilesStopAtTheLineLimit) {
 
 TEST(HostileInput, FifoUnreadableAndTruncatedFiles) {
     TempDir dir;
-    // A FIFO: the viewer shows what the writer sent.
+    // A FIFO: the frame is on the screen while the viewer waits for the
+    // data, and then it shows what the writer sent.
     const std::string fifo = dir.path() + "/pipe";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    std::thread writer([&] {
-        std::ofstream out(fifo, std::ios::binary);
-        out << "through a pipe\r\n";
-    });
     {
         PtySession session({binary, fifo});
-        ASSERT_TRUE(session.wait_for_text("through a pipe"));
+        const int writer = ::open(fifo.c_str(), O_WRONLY);
+        ASSERT_GE(writer, 0);
+        EXPECT_TRUE(session.wait_for_text("GLANCER Utility"));
+        EXPECT_EQ(session.screen().row_text(1).find_first_not_of(' '), std::string::npos);
+        const std::string line = "through a pipe\r\n";
+        ASSERT_EQ(::write(writer, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+        ::close(writer);
+        EXPECT_TRUE(session.wait_for_text("through a pipe"));
         session.send(escape);
         EXPECT_EQ(session.wait_exit(), 0);
     }
-    writer.join();
 
     // No read permission: the message, as a user who is not root.
     const std::string secret = dir.write("secret.txt", "hidden\r\n");

@@ -55,7 +55,9 @@ struct Viewer {
         const std::size_t before = session.output_size();
         session.send(bytes);
         if (answered) {
-            ASSERT_TRUE(session.wait_response(before)) << "no answer to the key";
+            // The bell and the view are written apart: allow a pause between.
+            ASSERT_TRUE(session.wait_response(before, std::chrono::milliseconds(150)))
+                << "no answer to the key";
         } else {
             session.wait_quiet();
         }

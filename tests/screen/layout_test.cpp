@@ -190,11 +190,15 @@ TEST(Layout, FortyColumnScreenCutsEveryRow) {
     char buffer[viewer::line_buffer_bytes];
     const ColourScheme colours = choose_colours();
     draw_frame(name, colours, buffer);
-    Store store({std::string(100, 'w')});
+    Store store({std::string(499, 'w')});
     draw_view({}, store.table, store.count, colours, buffer);
     EXPECT_EQ(row_text(2, 1, 40), std::string(40, 'w'));
-    // The file name would start at column 41: nothing of it shows.
-    EXPECT_EQ(row_text(1, 35, 40), "File: ");
+    // The file name would start at column 41, outside the window: its first
+    // character lands on column 40.
+    EXPECT_EQ(row_text(1, 35, 40), "File:A");
+    // Near the last column offset the row is blank to the screen's edge.
+    draw_view({0, 490}, store.table, store.count, colours, buffer);
+    EXPECT_EQ(row_text(2, 1, 40), std::string(9, 'w') + std::string(31, ' '));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "pc/host.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -220,15 +221,53 @@ void install(int signal_number, void (*handler)(int), struct sigaction* found) {
     ::sigaction(signal_number, &action, found);
 }
 
+// Installs a handler unless the signal was ignored when the program
+// started (as under nohup, or a shell without job control): it stays so.
+void install_unless_ignored(int signal_number, void (*handler)(int), struct sigaction* found) {
+    ::sigaction(signal_number, nullptr, found);
+    if (found->sa_handler != SIG_IGN) {
+        install(signal_number, handler, nullptr);
+    }
+}
+
 void install_console_handlers() {
     HostState& h = host_state();
     for (std::size_t i = 0; i < std::size(ending_signals); ++i) {
-        install(ending_signals[i], on_ending_signal, &h.found_ending[i]);
+        install_unless_ignored(ending_signals[i], on_ending_signal, &h.found_ending[i]);
     }
     install(SIGWINCH, on_resize, &h.found_winch);
-    install(SIGTSTP, on_stop, &h.found_tstp);
+    install_unless_ignored(SIGTSTP, on_stop, &h.found_tstp);
     install(SIGCONT, on_continue, &h.found_cont);
 }
+
+// Signals whose handlers read the console's state, held back while the
+// console changes hands.
+sigset_t console_signals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal_number : ending_signals) {
+        sigaddset(&set, signal_number);
+    }
+    sigaddset(&set, SIGWINCH);
+    sigaddset(&set, SIGTSTP);
+    sigaddset(&set, SIGCONT);
+    return set;
+}
+
+// Holds the console's signals back for as long as it lives.
+class HeldSignals {
+  public:
+    HeldSignals() {
+        const sigset_t set = console_signals();
+        ::sigprocmask(SIG_BLOCK, &set, &before_);
+    }
+    ~HeldSignals() { ::sigprocmask(SIG_SETMASK, &before_, nullptr); }
+    HeldSignals(const HeldSignals&) = delete;
+    HeldSignals& operator=(const HeldSignals&) = delete;
+
+  private:
+    sigset_t before_{};
+};
 
 void remove_console_handlers() {
     HostState& h = host_state();
@@ -269,12 +308,19 @@ std::int16_t read_display(HostState& h) {
     return colour_text_mode;
 }
 
+// The terminal went away: end the run as a hang-up does.
+[[noreturn]] void terminal_gone() {
+    emergency_give_back();
+    die_by(SIGHUP);
+}
+
 // Takes the terminal: raw input (the Ctrl-C signal as the break check flag
 // has it), no output processing, cursor hidden.
 void take_console() {
     HostState& h = host_state();
+    const HeldSignals held;
     if (::tcgetattr(h.tty, &h.before) < 0) {
-        return;
+        terminal_gone();
     }
     h.raw = h.before;
     h.raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
@@ -295,12 +341,6 @@ void take_console() {
     write_all(h.tty, take.data(), take.size());
     terminal_size(h.tty, h.shown.rows, h.shown.columns);
     h.shown.valid = false;
-}
-
-// The terminal went away: end the run as a hang-up does.
-[[noreturn]] void terminal_gone() {
-    emergency_give_back();
-    die_by(SIGHUP);
 }
 
 // Moves decoded keystrokes into the BIOS buffer while it has room.
@@ -326,6 +366,17 @@ void decode(std::string_view bytes, std::int64_t now) {
 
 void boot(const char* terminal) {
     HostState& h = host_state();
+    // A closed standard stream is opened on /dev/null, so that no file the
+    // machine opens later takes its number.
+    for (int descriptor = STDIN_FILENO; descriptor <= STDERR_FILENO; ++descriptor) {
+        if (::fcntl(descriptor, F_GETFD) < 0 && errno == EBADF) {
+            const int null = ::open("/dev/null", descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+            if (null >= 0 && null != descriptor) {
+                ::dup2(null, descriptor);
+                ::close(null);
+            }
+        }
+    }
     h.stdout_console = ::isatty(STDOUT_FILENO) == 1;
     ::sigaction(SIGINT, nullptr, &h.found_interrupt);
     ::sigaction(SIGQUIT, nullptr, &h.found_quit);
@@ -345,9 +396,9 @@ void boot(const char* terminal) {
             h.wake[0] = h.wake[1] = -1;
         }
     }
-    machine().video =
-        make_video(static_cast<std::int16_t>(std::min<int>(rows, max_rows)),
-                   static_cast<std::int16_t>(std::min<int>(columns, max_columns)), mode);
+    machine().video = make_video(
+        static_cast<std::int16_t>(std::clamp<int>(rows, min_rows, max_rows)),
+        static_cast<std::int16_t>(std::clamp<int>(columns, min_columns, max_columns)), mode);
 }
 
 void reset_headless() {
@@ -406,6 +457,7 @@ void give_back_console() {
     if (console_state() != ConsoleState::taken) {
         return;
     }
+    const HeldSignals held;
     present();
     std::string bytes;
     posix::append_give_back(bytes);
@@ -558,6 +610,11 @@ int open_read_only(const char* name) {
         return -1;
     }
     return descriptor;
+}
+
+bool file_ready(int descriptor) {
+    pollfd file{descriptor, POLLIN, 0};
+    return ::poll(&file, 1, 0) != 0;
 }
 
 long read_file(int descriptor, void* buffer, std::size_t bytes) {

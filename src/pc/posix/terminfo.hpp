@@ -13,7 +13,7 @@ struct TerminfoFacts {
     bool known = false;             // TERM names an entry that terminfo has
     int colours = -1;               // colors; -1 when it does not say
     bool back_colour_erase = false; // bce
-    bool scroll_region = false;     // csr
+    bool scroll_region = false;     // csr, indn and rin
     std::vector<KeySequence> keys;  // the key strings, each with its PC keystroke
 };
 
