@@ -17,21 +17,11 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "support/pty_session.hpp"
-#include "support/sample_files.hpp"
-#include "support/terminal_checks.hpp"
+#include "e2e/e2e.hpp"
 
 namespace {
 
-using glancer_test::expect_given_back;
-using glancer_test::expect_same_settings;
-using glancer_test::PtyOptions;
-using glancer_test::PtySession;
-using glancer_test::run_piped;
-using glancer_test::TempDir;
-
-constexpr const char* binary = GLANCER_BINARY;
-constexpr std::string_view escape = "\x1b";
+using namespace glancer_e2e;
 
 bool ready(PtySession& session) {
     const bool shown = session.wait_for_text("GLANCER Utility");
@@ -381,6 +371,8 @@ TEST(NothingWritten, FileUnchangedNothingCreated) {
 } // namespace
 
 namespace {
+
+using namespace glancer_e2e;
 
 TEST(Names, OddNamesOpenByTheirOwnBytesAndShowAsTyped) {
     TempDir dir;

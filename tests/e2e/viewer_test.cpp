@@ -10,24 +10,14 @@
 
 #include <termios.h>
 
-#include "support/pty_session.hpp"
-#include "support/sample_files.hpp"
-#include "support/terminal_checks.hpp"
+#include "e2e/e2e.hpp"
 
 namespace {
 
-using glancer_test::expect_given_back;
-using glancer_test::expect_same_settings;
-using glancer_test::PtyOptions;
-using glancer_test::PtySession;
-using glancer_test::run_piped;
-using glancer_test::TempDir;
+using namespace glancer_e2e;
 using glancer_test::VtColour;
 
-constexpr const char* binary = GLANCER_BINARY;
-
-// Keys as an xterm sends them.
-constexpr std::string_view escape = "\x1b";
+// More keys as an xterm sends them.
 constexpr std::string_view page_down = "\x1b[6~";
 constexpr std::string_view page_up = "\x1b[5~";
 constexpr std::string_view up = "\x1b[A";
