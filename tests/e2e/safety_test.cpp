@@ -400,3 +400,49 @@ TEST(Names, OddNamesOpenByTheirOwnBytesAndShowAsTyped) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace glancer_e2e;
+
+// The one child of a process, by /proc.
+pid_t only_child(pid_t parent) {
+    std::ifstream children("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) +
+                           "/children");
+    pid_t child = -1;
+    children >> child;
+    return child;
+}
+
+// The state letter of a process: R, S, T (stopped), ...
+char process_state(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t close = line.rfind(')');
+    return close == std::string::npos || close + 2 >= line.size() ? '?' : line[close + 2];
+}
+
+TEST(Signals, StopFromOutsideGivesTheTerminalBackWhileStopped) {
+    TempDir dir;
+    const std::string file = dir.write("a.txt", glancer_test::lines_file(50, 40));
+    // A shell with job control runs the viewer in a process group of its
+    // own, as an interactive shell does, so that a stop really stops it.
+    PtySession session(
+        {"/bin/sh", "-c", std::string("set -m; ") + binary + " " + file + "; exec sleep 30"});
+    ASSERT_TRUE(ready(session));
+    const pid_t viewer = only_child(session.pid());
+    ASSERT_GT(viewer, 0);
+    const std::size_t before_bytes = session.output_size();
+    ::kill(viewer, SIGTSTP);
+    ASSERT_TRUE(session.wait_response(before_bytes));
+    for (int i = 0; i < 100 && process_state(viewer) != 'T'; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(process_state(viewer), 'T');
+    expect_given_back(session);
+    expect_same_settings(session.initial_settings(), session.terminal_settings());
+    ::kill(viewer, SIGKILL);
+}
+
+} // namespace
