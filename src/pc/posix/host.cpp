@@ -122,6 +122,23 @@ void terminal_size(int descriptor, int& rows, int& columns) {
     }
 }
 
+// Writes the bytes that give the terminal back and sets the settings it
+// had when the machine started; only async-signal-safe calls.
+void restore_found_terminal() {
+    const HostState& h = host_state();
+    write_all(h.tty, h.emergency, h.emergency_length);
+    ::tcsetattr(h.tty, TCSANOW, &h.found);
+}
+
+// Raises a signal with it unblocked, so that it acts at once.
+void raise_unblocked(int signal_number) {
+    sigset_t unblock;
+    sigemptyset(&unblock);
+    sigaddset(&unblock, signal_number);
+    ::sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+    ::raise(signal_number);
+}
+
 // Gives the terminal back from a signal handler: only async-signal-safe
 // calls, from data made before. errno is kept for the code interrupted.
 void emergency_give_back() {
@@ -130,8 +147,7 @@ void emergency_give_back() {
         return;
     }
     const int saved_errno = errno;
-    write_all(h.tty, h.emergency, h.emergency_length);
-    ::tcsetattr(h.tty, TCSANOW, &h.found);
+    restore_found_terminal();
     h.state = static_cast<int>(ConsoleState::given_back);
     errno = saved_errno;
 }
@@ -142,11 +158,7 @@ void emergency_give_back() {
     default_action.sa_handler = SIG_DFL;
     sigemptyset(&default_action.sa_mask);
     ::sigaction(signal_number, &default_action, nullptr);
-    sigset_t unblock;
-    sigemptyset(&unblock);
-    sigaddset(&unblock, signal_number);
-    ::sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
-    ::raise(signal_number);
+    raise_unblocked(signal_number);
     ::_exit(128 + signal_number); // only if the signal did not end the process
 }
 
@@ -174,16 +186,11 @@ void on_stop(int) {
     HostState& h = host_state();
     const int saved_errno = errno;
     if (console_state() == ConsoleState::taken) {
-        write_all(h.tty, h.emergency, h.emergency_length);
-        ::tcsetattr(h.tty, TCSANOW, &h.found);
+        restore_found_terminal();
     }
     struct sigaction ours {};
     ::sigaction(SIGTSTP, &h.found_tstp, &ours);
-    sigset_t unblock;
-    sigemptyset(&unblock);
-    sigaddset(&unblock, SIGTSTP);
-    ::sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
-    ::raise(SIGTSTP);
+    raise_unblocked(SIGTSTP);
     // Continued: the next stop comes here again.
     ::sigaction(SIGTSTP, &ours, nullptr);
     errno = saved_errno;
