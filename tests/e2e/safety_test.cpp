@@ -138,8 +138,9 @@ TEST(Signals, StopFromOutsideThenContinueRepaints) {
 
 TEST(Terminals, OddSizesAndAResize) {
     TempDir dir;
-    // Line 23, the last one a 24-row terminal shows, and line 24 below it,
-    // whose lone CR must not bring its text back onto a visible row.
+    // Line 22, the last one a 24-row terminal shows above the status row,
+    // and line 24 below it, whose lone CR must not bring its text back onto
+    // a visible row.
     std::string text = glancer_test::lines_file(22, 200);
     text += glancer_test::sample_line(23, 200) + "\r\n";
     text += std::string(100, 'h') + "\rHIDDEN\r\n";
@@ -164,9 +165,13 @@ TEST(Terminals, OddSizesAndAResize) {
         if (size.columns == 40) {
             EXPECT_EQ(header.substr(34, 6), "File:/");
         }
+        if (size.rows < 25) {
+            // The status row stays on the terminal's last row.
+            EXPECT_EQ(screen.row_text(size.rows - 1).substr(0, 9), " ESC=Quit");
+        }
         if (size.rows == 24) {
-            EXPECT_EQ(screen.row_text(23).substr(0, 80),
-                      glancer_test::sample_line(23, 200).substr(0, 80));
+            EXPECT_EQ(screen.row_text(22).substr(0, 80),
+                      glancer_test::sample_line(22, 200).substr(0, 80));
             EXPECT_EQ(screen.dump().find("HIDDEN"), std::string::npos);
         }
         // The first body row is line 1, cut at the terminal's (or the layout's) edge.

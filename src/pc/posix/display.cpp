@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cstddef>
+#include <cstdlib>
 #include <utility>
 
 #include "pc/cp437.hpp"
@@ -20,6 +21,8 @@ constexpr char hide_cursor[] = "\x1b[?25l";
 constexpr char show_cursor[] = "\x1b[?25h";
 constexpr char home_cursor[] = "\x1b[H";
 constexpr char reset_scroll_region[] = "\x1b[r";
+constexpr char index_down[] = "\n";       // IND: at the bottom margin, the region moves up
+constexpr char reverse_index[] = "\x1bM"; // RI: at the top margin, the region moves down
 
 constexpr int pc_colours = 16;
 constexpr int pc_backgrounds = 8;
@@ -34,12 +37,7 @@ constexpr int mono_normal = 0x07;
 constexpr int mono_bright_bit = 0x08;
 constexpr int mono_reverse = 0x70;
 
-// The body rows that move when the view scrolls: screen rows 2-24, 0-based
-// 1-23, between the header and the status row.
-constexpr int body_top = 1;
-constexpr int body_bottom = 23;
-constexpr int body_rows = body_bottom - body_top + 1;
-// Half a page: larger moves repaint most of the body anyway.
+// Half a page: larger moves repaint most of the rows anyway.
 constexpr int scroll_rows_max = 11;
 // Rows a scroll must spare from repainting to be worth its sequences.
 constexpr int scroll_rows_saved_min = 2;
@@ -328,31 +326,36 @@ std::string change_parameters(const Pen& from, const Pen& to, ColourDepth depth)
 
 // What a presentation works with: the video memory, the record of the
 // terminal, the terminal's abilities and the bytes being made.
-struct Frame {
+struct Presentation {
     const Video& video;
     Shown& shown;
     const DisplayCaps& caps;
     std::string& out;
     bool monochrome;
-    int height; // rows of the video memory that the terminal shows
-    int width;  // columns of the video memory that the terminal shows
+    // Per terminal row that shows the video memory: the row of the video
+    // memory it shows.
+    std::vector<int> source_row;
     // Per shown row: its cells hold the terminal's own colours after an
     // erase, which no colour attribute matches, so every cell is written.
     std::vector<bool> repaint;
 
-    const Cell& video_cell(int row, int column) const { return video.at(row, column); }
+    int height() const { return shown.height; }
+    int width() const { return shown.width; }
+    const Cell& video_cell(int row, int column) const {
+        return video.at(source_row[static_cast<std::size_t>(row)], column);
+    }
     Cell& shown_cell(int row, int column) {
-        return shown.cells[static_cast<std::size_t>(row * shown.columns + column)];
+        return shown.cells[static_cast<std::size_t>(row * shown.width + column)];
     }
     int key(const Cell& cell) const { return pen_key(cell.attribute, monochrome); }
 };
 
 // Whether the terminal shows two cells alike.
-bool looks_same(const Frame& frame, const Cell& a, const Cell& b) {
+bool looks_same(const Presentation& p, const Cell& a, const Cell& b) {
     if (a == b) {
         return true; // the common case of a cell that did not change
     }
-    return cp437_glyph(a.character) == cp437_glyph(b.character) && frame.key(a) == frame.key(b);
+    return cp437_glyph(a.character) == cp437_glyph(b.character) && p.key(a) == p.key(b);
 }
 
 // Whether a cell shows as an empty cell would.
@@ -389,16 +392,16 @@ void append_glyph(std::string& out, std::uint8_t character) {
 }
 
 // Sets the terminal's pen to an attribute key, if it is not set already.
-void set_pen(Frame& frame, int key) {
-    Shown& shown = frame.shown;
+void set_pen(Presentation& p, int key) {
+    Shown& shown = p.shown;
     if (shown.attribute == key) {
         return;
     }
-    const ColourDepth depth = frame.caps.depth;
-    const Pen to = pen_of(key, frame.monochrome, depth);
+    const ColourDepth depth = p.caps.depth;
+    const Pen to = pen_of(key, p.monochrome, depth);
     std::string parameters = full_parameters(to, depth);
     if (shown.attribute >= 0) {
-        const Pen from = pen_of(shown.attribute, frame.monochrome, depth);
+        const Pen from = pen_of(shown.attribute, p.monochrome, depth);
         if (from == to) {
             shown.attribute = key;
             return;
@@ -408,9 +411,9 @@ void set_pen(Frame& frame, int key) {
             parameters = std::move(change);
         }
     }
-    frame.out += csi;
-    frame.out += parameters;
-    frame.out += 'm';
+    p.out += csi;
+    p.out += parameters;
+    p.out += 'm';
     shown.attribute = key;
 }
 
@@ -423,9 +426,24 @@ void append_counted(std::string& out, int count, char final_byte) {
     out += final_byte;
 }
 
+// Whether a relative move from one row to another ends on it. CUU stops at
+// the top margin when the cursor starts at or below it, CUD at the bottom
+// margin when it starts at or above it, and both at the screen's edges
+// otherwise: so a move that would cross a margin from inside the region is
+// made with an absolute address instead.
+bool vertical_move_reaches(const Shown& shown, int from, int to) {
+    const int top = shown.region_top < 0 ? 0 : shown.region_top;
+    const int bottom = shown.region_bottom < 0 ? shown.rows - 1 : shown.region_bottom;
+    if (to < from) {
+        return to >= (from >= top ? top : 0);
+    }
+    return to <= (from <= bottom ? bottom : shown.rows - 1);
+}
+
 // The shortest sequence that takes the cursor from where the terminal has it
-// to a cell (0-based); empty when it stands there.
-std::string move_sequence(const Shown& shown, int row, int column) {
+// to a cell (0-based); empty when it stands there. CUP counts from the
+// screen's top left whatever the region, since origin mode is never set.
+std::string move_sequence(const Shown& shown, const DisplayCaps& caps, int row, int column) {
     const bool known = shown.cursor_row >= 0 && shown.cursor_column >= 0;
     if (known && shown.cursor_row == row && shown.cursor_column == column) {
         return {};
@@ -455,10 +473,13 @@ std::string move_sequence(const Shown& shown, int row, int column) {
         const int step = column - shown.cursor_column;
         append_counted(candidate, step > 0 ? step : -step, step > 0 ? 'C' : 'D');
         consider(candidate);
-        candidate.clear();
-        append_counted(candidate, column + 1, 'G');
-        consider(candidate);
-    } else if (shown.cursor_column == column) {
+        if (caps.column_address) {
+            candidate.clear();
+            append_counted(candidate, column + 1, 'G');
+            consider(candidate);
+        }
+    } else if (shown.cursor_column == column &&
+               vertical_move_reaches(shown, shown.cursor_row, row)) {
         const int step = row - shown.cursor_row;
         append_counted(candidate, step > 0 ? step : -step, step > 0 ? 'B' : 'A');
         consider(candidate);
@@ -467,7 +488,8 @@ std::string move_sequence(const Shown& shown, int row, int column) {
 }
 
 // Notes that a glyph was written at a cell. After the terminal's last
-// column the cursor waits to wrap; where it then stands is not relied on.
+// column the cursor waits to wrap (or has wrapped, on a terminal that wraps
+// at once); where it then stands is not relied on.
 void advance_cursor(Shown& shown, int row, int column) {
     if (column + 1 < shown.columns) {
         shown.cursor_row = row;
@@ -478,12 +500,11 @@ void advance_cursor(Shown& shown, int row, int column) {
     }
 }
 
-// Takes the cursor to a cell of the row being painted. Unchanged cells on
-// the way are written again instead when that is shorter and needs no
-// change of colours.
-void move_to(Frame& frame, int row, int column) {
-    Shown& shown = frame.shown;
-    std::string move = move_sequence(shown, row, column);
+// Takes the cursor to a cell of a shown row. Unchanged cells on the way are
+// written again instead when that is shorter and needs no change of colours.
+void move_to(Presentation& p, int row, int column) {
+    Shown& shown = p.shown;
+    std::string move = move_sequence(shown, p.caps, row, column);
     if (move.empty()) {
         return;
     }
@@ -491,19 +512,19 @@ void move_to(Frame& frame, int row, int column) {
         std::size_t bytes = 0;
         bool same_pen = true;
         for (int c = shown.cursor_column; c < column && same_pen; ++c) {
-            const Cell& cell = frame.video_cell(row, c);
-            same_pen = frame.key(cell) == shown.attribute;
+            const Cell& cell = p.video_cell(row, c);
+            same_pen = p.key(cell) == shown.attribute;
             bytes += utf8_glyphs()[cell.character].length;
         }
         if (same_pen && bytes <= move.size()) {
             for (int c = shown.cursor_column; c < column; ++c) {
-                append_glyph(frame.out, frame.video_cell(row, c).character);
+                append_glyph(p.out, p.video_cell(row, c).character);
             }
             shown.cursor_column = column;
             return;
         }
     }
-    frame.out += move;
+    p.out += move;
     shown.cursor_row = row;
     shown.cursor_column = column;
 }
@@ -512,34 +533,39 @@ void move_to(Frame& frame, int row, int column) {
 // with the background only (never reverse), and in colour only when the
 // terminal erases in the current background and the video memory reaches
 // the terminal's right edge, so no colour spills past it.
-bool may_erase(const Frame& frame, int key) {
-    const Pen pen = pen_of(key, frame.monochrome, frame.caps.depth);
+bool may_erase(const Presentation& p, int key) {
+    const Pen pen = pen_of(key, p.monochrome, p.caps.depth);
     if (pen.reverse) {
         return false;
     }
     if (pen.background < 0) {
         return true;
     }
-    return frame.caps.back_colour_erase && frame.width == frame.shown.columns;
+    return p.caps.back_colour_erase && p.shown.width == p.shown.columns;
+}
+
+// Whether writing a cell is left out: on a terminal that wraps as soon as
+// its last column is written, the bottom right cell would scroll the screen.
+bool unwritable(const Presentation& p, int row, int column) {
+    return p.caps.eager_wrap && row == p.shown.rows - 1 && column == p.shown.columns - 1;
 }
 
 // Writes the cells of one row that the terminal does not show yet.
-void paint_row(Frame& frame, int row) {
-    const int width = frame.width;
-    const bool repaint = frame.repaint[static_cast<std::size_t>(row)];
+void paint_row(Presentation& p, int row) {
+    const int width = p.width();
+    const bool repaint = p.repaint[static_cast<std::size_t>(row)];
     auto changed = [&](int column) {
-        return repaint ||
-               !looks_same(frame, frame.video_cell(row, column), frame.shown_cell(row, column));
+        return repaint || !looks_same(p, p.video_cell(row, column), p.shown_cell(row, column));
     };
 
     // The row's trailing blanks in one look, which one erase can write.
-    const int tail_key = frame.key(frame.video_cell(row, width - 1));
+    const int tail_key = p.key(p.video_cell(row, width - 1));
     int tail = width;
-    while (tail > 0 && is_blank(frame.video_cell(row, tail - 1)) &&
-           frame.key(frame.video_cell(row, tail - 1)) == tail_key) {
+    while (tail > 0 && is_blank(p.video_cell(row, tail - 1)) &&
+           p.key(p.video_cell(row, tail - 1)) == tail_key) {
         --tail;
     }
-    bool erase_tail = tail < width && may_erase(frame, tail_key);
+    bool erase_tail = tail < width && may_erase(p, tail_key);
 
     for (int column = 0; column < width; ++column) {
         if (!changed(column)) {
@@ -551,124 +577,188 @@ void paint_row(Frame& frame, int row) {
                 changes += changed(c) ? 1 : 0;
             }
             if (changes >= erase_cells_min) {
-                move_to(frame, row, column);
-                set_pen(frame, tail_key);
-                frame.out += erase_to_end_of_line;
+                move_to(p, row, column);
+                set_pen(p, tail_key);
+                // EL neither moves the cursor nor wraps, at the last column too.
+                p.out += erase_to_end_of_line;
                 for (int c = column; c < width; ++c) {
-                    frame.shown_cell(row, c) = frame.video_cell(row, c);
+                    p.shown_cell(row, c) = p.video_cell(row, c);
                 }
                 return;
             }
             // Fewer changes remain further on: write them one by one.
             erase_tail = false;
         }
-        const Cell& cell = frame.video_cell(row, column);
-        move_to(frame, row, column);
-        set_pen(frame, frame.key(cell));
-        append_glyph(frame.out, cell.character);
-        frame.shown_cell(row, column) = cell;
-        advance_cursor(frame.shown, row, column);
+        if (unwritable(p, row, column)) {
+            continue;
+        }
+        const Cell& cell = p.video_cell(row, column);
+        move_to(p, row, column);
+        set_pen(p, p.key(cell));
+        append_glyph(p.out, cell.character);
+        p.shown_cell(row, column) = cell;
+        advance_cursor(p.shown, row, column);
     }
 }
 
 // Whether a row of the video memory looks as a row of the terminal does.
-bool row_matches(Frame& frame, int video_row, int shown_row) {
-    if (frame.repaint[static_cast<std::size_t>(shown_row)]) {
+bool row_matches(Presentation& p, int video_row, int shown_row) {
+    if (p.repaint[static_cast<std::size_t>(shown_row)]) {
         return false;
     }
-    for (int column = 0; column < frame.width; ++column) {
-        if (!looks_same(frame, frame.video_cell(video_row, column),
-                        frame.shown_cell(shown_row, column))) {
+    for (int column = 0; column < p.width(); ++column) {
+        if (!looks_same(p, p.video_cell(video_row, column), p.shown_cell(shown_row, column))) {
             return false;
         }
     }
     return true;
 }
 
-// Body rows of the video memory that match the terminal's body rows after
-// moving them up by shift rows (down when negative).
-int body_matches(Frame& frame, int shift) {
-    int matches = 0;
-    for (int row = body_top; row <= body_bottom; ++row) {
-        const int from = row + shift;
-        if (from >= body_top && from <= body_bottom && row_matches(frame, row, from)) {
-            ++matches;
+// A move of rows inside a scroll region: rows top..bottom (0-based) go up by
+// shift rows (down when negative).
+struct Scroll {
+    int shift = 0;
+    int top = 0;
+    int bottom = -1;
+};
+
+// The scroll that spares the most rows from being written, found from the
+// rows that differ: only rows between the first and the last changed one
+// can be in its region, and each shift is tried on every band of them. On a
+// tie the smaller shift and then the smaller region win. None (shift 0)
+// unless it spares enough rows to be worth its sequences.
+Scroll best_scroll(Presentation& p) {
+    const int height = p.height();
+    if (!p.caps.scroll_region || height < 2 || p.width() == 0) {
+        return {};
+    }
+    std::vector<int> changed_before(static_cast<std::size_t>(height) + 1, 0);
+    int first = -1;
+    int last = -1;
+    for (int row = 0; row < height; ++row) {
+        const bool changed = !row_matches(p, row, row);
+        changed_before[static_cast<std::size_t>(row) + 1] =
+            changed_before[static_cast<std::size_t>(row)] + (changed ? 1 : 0);
+        if (changed) {
+            first = first < 0 ? row : first;
+            last = row;
         }
     }
-    return matches;
+    if (first < 0 || last - first < 1) {
+        return {};
+    }
+    Scroll best;
+    int best_saved = scroll_rows_saved_min - 1;
+    const int span = last - first + 1;
+    std::vector<int> missed_before(static_cast<std::size_t>(height) + 1, 0);
+    for (int magnitude = 1; magnitude <= scroll_rows_max && magnitude < span; ++magnitude) {
+        for (const int shift : {magnitude, -magnitude}) {
+            // missed_before[r]: rows above r that the shifted record does not match.
+            for (int row = 0; row < height; ++row) {
+                const int from = row + shift;
+                const bool matched = from >= 0 && from < height && row_matches(p, row, from);
+                missed_before[static_cast<std::size_t>(row) + 1] =
+                    missed_before[static_cast<std::size_t>(row)] + (matched ? 0 : 1);
+            }
+            auto count = [](const std::vector<int>& before, int from, int to) {
+                return before[static_cast<std::size_t>(to) + 1] -
+                       before[static_cast<std::size_t>(from)];
+            };
+            for (int top = first; top <= last; ++top) {
+                for (int bottom = top + magnitude; bottom <= last; ++bottom) {
+                    // Rows that keep old text after the move, and rows scrolled in.
+                    const int kept_top = shift > 0 ? top : top + magnitude;
+                    const int kept_bottom = shift > 0 ? bottom - magnitude : bottom;
+                    const int after = count(missed_before, kept_top, kept_bottom) + magnitude;
+                    const int saved = count(changed_before, top, bottom) - after;
+                    const int size = bottom - top;
+                    const bool better =
+                        saved > best_saved ||
+                        (saved == best_saved && best.shift != 0 &&
+                         magnitude == std::abs(best.shift) && size < best.bottom - best.top);
+                    if (better) {
+                        best_saved = saved;
+                        best = {shift, top, bottom};
+                    }
+                }
+            }
+        }
+    }
+    return best;
 }
 
-// How far the body rows moved up (down when negative) since what the
-// terminal shows, when moving them in a scroll region spares enough rows
-// from being written; 0 otherwise.
-int body_shift(Frame& frame) {
-    if (!frame.caps.scroll_region || frame.height <= body_bottom || frame.width == 0) {
-        return 0;
+// Sets the terminal's scroll region to rows top..bottom unless it is set so.
+// DECSTBM homes the cursor on some terminals and not on others, so where it
+// stands afterwards is not relied on.
+void set_region(Presentation& p, int top, int bottom) {
+    Shown& shown = p.shown;
+    const bool whole = top == 0 && bottom == shown.rows - 1;
+    const int want_top = whole ? -1 : top;
+    const int want_bottom = whole ? -1 : bottom;
+    if (shown.region_top == want_top && shown.region_bottom == want_bottom) {
+        return;
     }
-    const int unmoved = body_matches(frame, 0);
-    if (unmoved == body_rows) {
-        return 0;
+    if (whole) {
+        p.out += reset_scroll_region;
+    } else {
+        p.out += csi;
+        append_number(p.out, top + 1);
+        p.out += ';';
+        append_number(p.out, bottom + 1);
+        p.out += 'r';
     }
-    int best_shift = 0;
-    int best_matches = unmoved + scroll_rows_saved_min - 1;
-    for (int shift = -scroll_rows_max; shift <= scroll_rows_max; ++shift) {
-        if (shift == 0) {
-            continue;
-        }
-        const int matches = body_matches(frame, shift);
-        if (matches > best_matches) {
-            best_matches = matches;
-            best_shift = shift;
-        }
-    }
-    return best_shift;
+    shown.region_top = want_top;
+    shown.region_bottom = want_bottom;
+    shown.cursor_row = -1;
+    shown.cursor_column = -1;
 }
 
-// Lets the terminal move the body rows by shift rows inside a scroll region
-// over them, so that only the rows that come in are written. The region is
-// set once and stays while the terminal shows the video memory.
-void scroll_body(Frame& frame, int shift) {
-    Shown& shown = frame.shown;
-    const int first_new = shift > 0 ? body_bottom + 1 - shift : body_top;
-    const int end_new = shift > 0 ? body_bottom + 1 : body_top - shift;
+// Lets the terminal move rows inside a scroll region over them, so that only
+// the rows that come in are written. The region stays set afterwards; moves
+// of the cursor respect its margins.
+void scroll_rows(Presentation& p, const Scroll& scroll) {
+    Shown& shown = p.shown;
+    const int magnitude = std::abs(scroll.shift);
+    const int first_new = scroll.shift > 0 ? scroll.bottom + 1 - magnitude : scroll.top;
+    const int end_new = first_new + magnitude;
 
     // Rows scrolled in are erased in the current background. Where the
     // terminal erases in it, scroll in the colours that the first new row
     // ends in, so its trailing blanks are there already; otherwise in the
     // terminal's own, so nothing is coloured past the video memory.
     int fill = reset_attribute;
-    const int tail = frame.key(frame.video_cell(first_new, frame.width - 1));
-    if (!frame.monochrome && may_erase(frame, tail)) {
+    const int tail = p.key(p.video_cell(first_new, p.width() - 1));
+    if (!p.monochrome && may_erase(p, tail)) {
         fill = tail;
     }
-    set_pen(frame, fill);
-    std::string& out = frame.out;
-    if (!shown.body_region) {
-        out += csi;
-        append_number(out, body_top + 1);
-        out += ';';
-        append_number(out, body_bottom + 1);
-        out += 'r';
-        shown.body_region = true;
-        // Setting the region homes the cursor on most terminals, not on all.
-        shown.cursor_row = -1;
-        shown.cursor_column = -1;
-    }
-    append_counted(out, shift > 0 ? shift : -shift, shift > 0 ? 'S' : 'T');
-
-    // Move the record the same way, full terminal rows.
-    const auto columns = static_cast<std::ptrdiff_t>(shown.columns);
-    auto row_begin = [&](int row) { return shown.cells.begin() + row * columns; };
-    if (shift > 0) {
-        std::move(row_begin(body_top + shift), row_begin(body_bottom + 1), row_begin(body_top));
-        std::copy(frame.repaint.begin() + body_top + shift, frame.repaint.begin() + body_bottom + 1,
-                  frame.repaint.begin() + body_top);
+    set_pen(p, fill);
+    set_region(p, scroll.top, scroll.bottom);
+    if (p.caps.scroll_many) {
+        // SU and SD move the region and leave the cursor where it is.
+        append_counted(p.out, magnitude, scroll.shift > 0 ? 'S' : 'T');
     } else {
-        std::move_backward(row_begin(body_top), row_begin(body_bottom + 1 + shift),
-                           row_begin(body_bottom + 1));
-        std::copy_backward(frame.repaint.begin() + body_top,
-                           frame.repaint.begin() + body_bottom + 1 + shift,
-                           frame.repaint.begin() + body_bottom + 1);
+        // IND at the bottom margin and RI at the top margin move the region
+        // by one row each and leave the cursor there.
+        const int margin = scroll.shift > 0 ? scroll.bottom : scroll.top;
+        move_to(p, margin, 0);
+        for (int i = 0; i < magnitude; ++i) {
+            p.out += scroll.shift > 0 ? index_down : reverse_index;
+        }
+    }
+
+    // Move the record the same way.
+    const auto width = static_cast<std::ptrdiff_t>(shown.width);
+    auto row_begin = [&](int row) { return shown.cells.begin() + row * width; };
+    const auto flags = p.repaint.begin();
+    if (scroll.shift > 0) {
+        std::move(row_begin(scroll.top + magnitude), row_begin(scroll.bottom + 1),
+                  row_begin(scroll.top));
+        std::copy(flags + scroll.top + magnitude, flags + scroll.bottom + 1, flags + scroll.top);
+    } else {
+        std::move_backward(row_begin(scroll.top), row_begin(scroll.bottom + 1 - magnitude),
+                           row_begin(scroll.bottom + 1));
+        std::copy_backward(flags + scroll.top, flags + scroll.bottom + 1 - magnitude,
+                           flags + scroll.bottom + 1);
     }
     const bool own_colours = fill == reset_attribute;
     const Cell erased =
@@ -676,25 +766,62 @@ void scroll_body(Frame& frame, int shift) {
     std::fill(row_begin(first_new), row_begin(end_new), erased);
     // Cells erased in the terminal's own colours look as a normal blank
     // does in monochrome, and match no colour attribute.
-    std::fill(frame.repaint.begin() + first_new, frame.repaint.begin() + end_new,
-              own_colours && !frame.monochrome);
+    std::fill(flags + first_new, flags + end_new, own_colours && !p.monochrome);
 }
 
 // The pen of the first cell of a row that the terminal does not show yet;
 // -1 when the terminal shows the whole row.
-int first_change_key(Frame& frame, int row) {
-    const bool repaint = frame.repaint[static_cast<std::size_t>(row)];
-    for (int column = 0; column < frame.width; ++column) {
-        const Cell& cell = frame.video_cell(row, column);
-        if (repaint || !looks_same(frame, cell, frame.shown_cell(row, column))) {
-            return frame.key(cell);
+int first_change_key(Presentation& p, int row) {
+    const bool repaint = p.repaint[static_cast<std::size_t>(row)];
+    for (int column = 0; column < p.width(); ++column) {
+        const Cell& cell = p.video_cell(row, column);
+        if (repaint || !looks_same(p, cell, p.shown_cell(row, column))) {
+            return p.key(cell);
         }
     }
     return -1;
 }
 
-bool in_body(int row) {
-    return row >= body_top && row <= body_bottom;
+// Paints the rows not painted yet for which keep(row) holds, each next the
+// first one that starts in the pen in force where there is one, so that
+// colours change as seldom as the rows allow.
+template <typename Keep>
+void paint_rows(Presentation& p, std::vector<bool>& painted, Keep keep, bool same_pen_only) {
+    for (;;) {
+        int next = -1;
+        for (int row = 0; row < p.height(); ++row) {
+            if (painted[static_cast<std::size_t>(row)] || !keep(row)) {
+                continue;
+            }
+            const int key = first_change_key(p, row);
+            if (key < 0) {
+                painted[static_cast<std::size_t>(row)] = true;
+                continue;
+            }
+            if (key == p.shown.attribute) {
+                next = row;
+                break;
+            }
+            if (next < 0 && !same_pen_only) {
+                next = row;
+            }
+        }
+        if (next < 0) {
+            return;
+        }
+        paint_row(p, next);
+        painted[static_cast<std::size_t>(next)] = true;
+    }
+}
+
+// The terminal row that shows a row of the video memory; -1 for none.
+int shown_row_of(const Presentation& p, int video_row) {
+    for (int row = 0; row < p.height(); ++row) {
+        if (p.source_row[static_cast<std::size_t>(row)] == video_row) {
+            return row;
+        }
+    }
+    return -1;
 }
 
 } // namespace
@@ -702,78 +829,74 @@ bool in_body(int row) {
 void render(const Video& video, Shown& shown, const DisplayCaps& caps, std::string& out) {
     const int rows = std::max(shown.rows, 0);
     const int columns = std::max(shown.columns, 0);
-    const auto terminal_cells = static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns);
-    if (shown.cells.size() != terminal_cells) {
-        shown.valid = false;
-    }
-    Frame frame{video,
-                shown,
-                caps,
-                out,
-                video.mode == monochrome_text_mode,
-                std::min<int>(video.rows, rows),
-                std::min<int>(video.columns, columns),
-                {}};
-    frame.height = std::max(frame.height, 0);
-    frame.width = std::max(frame.width, 0);
+    int height = std::min<int>(video.rows, rows);
+    int width = std::min<int>(video.columns, columns);
     if (video.cells.size() != static_cast<std::size_t>(std::max<int>(video.rows, 0)) *
                                   static_cast<std::size_t>(std::max<int>(video.columns, 0))) {
         // Not a video memory made by make_video: there is nothing to show.
-        frame.height = 0;
-        frame.width = 0;
+        height = 0;
+        width = 0;
     }
-    frame.repaint.assign(static_cast<std::size_t>(rows), false);
+    height = std::max(height, 0);
+    width = std::max(width, 0);
+    const auto shown_cells = static_cast<std::size_t>(height) * static_cast<std::size_t>(width);
+    if (shown.height != height || shown.width != width || shown.cells.size() != shown_cells) {
+        shown.valid = false;
+    }
+    Presentation p{video, shown, caps, out, video.mode == monochrome_text_mode, {}, {}};
+    p.source_row.resize(static_cast<std::size_t>(height));
+    for (int row = 0; row < height; ++row) {
+        p.source_row[static_cast<std::size_t>(row)] = row;
+    }
+    if (height > 0 && height < video.rows) {
+        // The last row (the status row) stays on the terminal's last row.
+        p.source_row.back() = video.rows - 1;
+    }
+    p.repaint.assign(static_cast<std::size_t>(height), false);
 
-    const bool cursor_wanted = video.cursor_visible && video.cursor_row >= 0 &&
-                               video.cursor_row < rows && video.cursor_column >= 0 &&
-                               video.cursor_column < columns;
+    const int cursor_row = video.cursor_visible ? shown_row_of(p, video.cursor_row) : -1;
+    const bool cursor_wanted =
+        cursor_row >= 0 && video.cursor_column >= 0 && video.cursor_column < width;
     const bool full = !shown.valid;
     if (full) {
-        if (shown.body_region) {
+        if (shown.region_top >= 0 || shown.region_bottom >= 0) {
             out += reset_scroll_region;
-            shown.body_region = false;
+            shown.region_top = -1;
+            shown.region_bottom = -1;
         }
         out += reset_sgr;
         out += clear_screen;
-        shown.cells.assign(terminal_cells, Cell{});
+        shown.height = height;
+        shown.width = width;
+        shown.cells.assign(shown_cells, Cell{});
         shown.attribute = reset_attribute;
         shown.cursor_row = -1;
         shown.cursor_column = -1;
         // Say the visibility afresh: it may have changed while away.
         shown.cursor_visible = !cursor_wanted;
-        frame.repaint.assign(static_cast<std::size_t>(rows), !frame.monochrome);
+        p.repaint.assign(static_cast<std::size_t>(height), !p.monochrome);
         shown.valid = true;
     }
     if (!cursor_wanted && shown.cursor_visible) {
         out += hide_cursor;
         shown.cursor_visible = false;
     }
-    if (frame.width > 0) {
-        // The header and status rows go first when they start in the pen in
-        // force, and last otherwise: each turn then switches colours once
-        // between them and the body, not twice.
-        std::vector<bool> painted(static_cast<std::size_t>(frame.height), false);
-        for (int row = 0; row < frame.height; ++row) {
-            if (!full && !in_body(row) && first_change_key(frame, row) == shown.attribute) {
-                paint_row(frame, row);
-                painted[static_cast<std::size_t>(row)] = true;
-            }
+    if (width > 0) {
+        std::vector<bool> painted(static_cast<std::size_t>(height), false);
+        const Scroll scroll = full ? Scroll{} : best_scroll(p);
+        if (scroll.shift != 0) {
+            // Rows outside the region that start in the pen in force go
+            // before the scroll changes it.
+            paint_rows(
+                p, painted, [&](int row) { return row < scroll.top || row > scroll.bottom; }, true);
+            scroll_rows(p, scroll);
         }
-        if (const int shift = full ? 0 : body_shift(frame); shift != 0) {
-            scroll_body(frame, shift);
-        }
-        for (int pass = 0; pass < 2; ++pass) {
-            for (int row = 0; row < frame.height; ++row) {
-                if (!painted[static_cast<std::size_t>(row)] && in_body(row) == (pass == 0)) {
-                    paint_row(frame, row);
-                }
-            }
-        }
+        paint_rows(
+            p, painted, [](int) { return true; }, false);
     }
     if (cursor_wanted) {
-        std::string move = move_sequence(shown, video.cursor_row, video.cursor_column);
-        out += move;
-        shown.cursor_row = video.cursor_row;
+        out += move_sequence(shown, caps, cursor_row, video.cursor_column);
+        shown.cursor_row = cursor_row;
         shown.cursor_column = video.cursor_column;
         if (!shown.cursor_visible) {
             out += show_cursor;

@@ -23,21 +23,29 @@ enum class ColourDepth {
 struct DisplayCaps {
     ColourDepth depth = ColourDepth::ansi16;
     bool back_colour_erase = false; // erasing fills with the current background (bce)
-    bool scroll_region = false;     // the terminal has a settable scroll region (csr)
+    bool scroll_region = false;     // a settable scroll region (csr) that IND and RI move
+    bool scroll_many = false;       // SU and SD move the region by n rows at once (indn, rin)
+    bool column_address = true;     // CHA sets the column alone (hpa)
+    bool eager_wrap = false;        // writing the last column wraps at once (am without xenl)
 };
 
-// What the terminal is known to show. Invalid after a resize or a resume:
-// the next presentation then repaints everything.
+// What the terminal is known to show. Only the part of the terminal that
+// shows the video memory is kept cell by cell; the rest is known to be blank
+// in the terminal's own colours. Invalid after a resize or a resume: the next
+// presentation then repaints everything.
 struct Shown {
     int rows = 0; // the terminal's size now
     int columns = 0;
-    std::vector<Cell> cells; // rows x columns as the terminal shows them
+    int height = 0;          // terminal rows that show a row of the video memory
+    int width = 0;           // terminal columns that show a column of the video memory
+    std::vector<Cell> cells; // height x width as the terminal shows them
     bool valid = false;
     bool cursor_visible = true;
     int cursor_row = -1; // where the terminal's cursor stands, -1 unknown
     int cursor_column = -1;
-    int attribute = -1;       // the attribute in force on the terminal, -1 unknown
-    bool body_region = false; // the terminal's scroll region is set to the body rows
+    int attribute = -1;     // the attribute in force on the terminal, -1 unknown
+    int region_top = -1;    // the scroll region's first row (0-based), -1 the whole screen
+    int region_bottom = -1; // its last row, -1 the whole screen
 };
 
 // Shown::attribute when SGR 0 is in force: the terminal's own colours.
@@ -45,7 +53,10 @@ inline constexpr int reset_attribute = 0x100;
 
 // Appends to out the bytes that make the terminal show the video memory,
 // cut to the terminal's size (shown.rows x shown.columns), and records in
-// shown what it then shows. Monochrome mode (7) uses reverse and bold only.
+// shown what it then shows. On a terminal with fewer rows than the video
+// memory the last row of the video memory goes on the terminal's last row,
+// and the rows just above it are left out. Monochrome mode (7) uses reverse
+// and bold only.
 void render(const Video& video, Shown& shown, const DisplayCaps& caps, std::string& out);
 
 // Bytes that give the terminal back: colours reset, screen blank, cursor at

@@ -291,12 +291,22 @@ bool env_set(const char* name) {
     return value != nullptr && value[0] != '\0';
 }
 
-// Reads the display type from terminfo and the environment.
+// Reads the display type from terminfo and the environment; -1 when the
+// terminal cannot show a screen (it cannot address the cursor, as a dumb
+// terminal or an editor's shell buffer cannot).
 std::int16_t read_display(HostState& h) {
     const posix::TerminfoFacts facts = posix::read_terminfo(h.tty);
+    if (facts.known && !facts.moves_cursor) {
+        return -1;
+    }
     const int colours = facts.colours;
     h.caps.back_colour_erase = facts.back_colour_erase;
     h.caps.scroll_region = facts.scroll_region;
+    h.caps.scroll_many = facts.scroll_many;
+    // Where terminfo does not know the terminal, only the common forms are
+    // assumed: CHA is one of them.
+    h.caps.column_address = facts.sets_column || !facts.known;
+    h.caps.eager_wrap = facts.eager_wrap;
     h.decoder = posix::make_key_decoder(facts.keys);
     const char* colorterm = std::getenv("COLORTERM");
     if (colorterm != nullptr &&
@@ -399,6 +409,14 @@ void boot(const char* terminal) {
     if (h.tty >= 0) {
         terminal_size(h.tty, rows, columns);
         mode = read_display(h);
+    }
+    if (mode < 0) {
+        // No screen can be shown there: the machine runs without a console.
+        ::close(h.tty);
+        h.tty = -1;
+        mode = monochrome_text_mode;
+    }
+    if (h.tty >= 0) {
         if (h.wake[0] < 0 && ::pipe2(h.wake, O_CLOEXEC | O_NONBLOCK) < 0) {
             h.wake[0] = h.wake[1] = -1;
         }

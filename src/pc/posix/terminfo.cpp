@@ -13,14 +13,21 @@ TerminfoFacts read_terminfo(int descriptor) {
     }
     facts.known = true;
     facts.colours = ::tigetnum(const_cast<char*>("colors"));
-    facts.back_colour_erase = ::tigetflag(const_cast<char*>("bce")) > 0;
-    // Moving a region takes setting it and scrolling it by n rows both ways;
-    // the Linux console sets regions but ignores the scroll sequences.
     auto has = [](const char* name) {
         const char* value = ::tigetstr(const_cast<char*>(name));
         return value != nullptr && value != reinterpret_cast<char*>(-1);
     };
-    facts.scroll_region = has("csr") && has("indn") && has("rin");
+    auto flag = [](const char* name) { return ::tigetflag(const_cast<char*>(name)) > 0; };
+    facts.back_colour_erase = flag("bce");
+    facts.moves_cursor = has("cup");
+    // The presenter sends the ECMA-48 forms that every VT100-descended
+    // terminal uses for these (DECSTBM, IND as LF, RI as ESC M, SU, SD, CHA);
+    // terminfo says only whether the terminal has them. The Linux console
+    // and the VT100 set regions and index in them but have no SU or SD.
+    facts.scroll_many = has("indn") && has("rin");
+    facts.scroll_region = has("csr") && (facts.scroll_many || (has("ind") && has("ri")));
+    facts.sets_column = has("hpa");
+    facts.eager_wrap = flag("am") && !flag("xenl");
     facts.keys = terminfo_key_sequences();
     ::del_curterm(cur_term);
     return facts;

@@ -13,7 +13,11 @@ struct TerminfoFacts {
     bool known = false;             // TERM names an entry that terminfo has
     int colours = -1;               // colors; -1 when it does not say
     bool back_colour_erase = false; // bce
-    bool scroll_region = false;     // csr, indn and rin
+    bool moves_cursor = false;      // cup: the cursor can be put on any cell
+    bool scroll_region = false;     // csr, with ind and ri or indn and rin
+    bool scroll_many = false;       // indn and rin: n rows at once
+    bool sets_column = false;       // hpa
+    bool eager_wrap = false;        // am without xenl
     std::vector<KeySequence> keys;  // the key strings, each with its PC keystroke
 };
 

@@ -10,11 +10,14 @@
 #include <vector>
 
 #include "pc/cp437.hpp"
+#include "support/strict_terminal.hpp"
 #include "support/vterm_screen.hpp"
 
 namespace {
 
 using glancer_test::screen_differences;
+using glancer_test::strict_differences;
+using glancer_test::StrictTerminal;
 using glancer_test::VtColour;
 using glancer_test::VtermScreen;
 using pc::posix::ColourDepth;
@@ -25,7 +28,6 @@ constexpr int screen_rows = 25;
 constexpr int screen_columns = 80;
 constexpr int body_rows = 23;
 constexpr int pc_colours = 16;
-constexpr std::string_view scroll_region_set = "\x1b[2;24r";
 
 // The PC's colours as the VGA shows them, in PC order.
 constexpr VtColour vga[pc_colours] = {
@@ -151,8 +153,9 @@ long decode_utf8(std::string_view bytes, std::size_t& i) {
 }
 
 // The bytes are well-formed UTF-8 whose only controls are the presenter's
-// own CSI sequences (cursor moves, SGR, erases, scroll region, cursor
-// visibility): no other control, no C1, nothing a file could smuggle in.
+// own sequences (cursor moves, SGR, erases, scroll region, IND and RI,
+// cursor visibility): no other control, no C1, nothing a file could smuggle
+// in.
 testing::AssertionResult only_own_sequences(std::string_view bytes) {
     constexpr std::string_view finals = "HABCDGmJKrST";
     std::size_t i = 0;
@@ -162,7 +165,9 @@ testing::AssertionResult only_own_sequences(std::string_view bytes) {
         if (code_point < 0) {
             return testing::AssertionFailure() << "malformed UTF-8 at byte " << at;
         }
-        if (code_point == 0x1B) {
+        if (code_point == 0x1B && i < bytes.size() && bytes[i] == 'M') {
+            ++i; // RI
+        } else if (code_point == 0x1B) {
             if (i >= bytes.size() || bytes[i] != '[') {
                 return testing::AssertionFailure() << "ESC not starting CSI at byte " << at;
             }
@@ -184,7 +189,8 @@ testing::AssertionResult only_own_sequences(std::string_view bytes) {
                        << "foreign sequence CSI " << parameters << final_byte << " at byte " << at;
             }
             i = end + 1;
-        } else if (code_point < 0x20 || (code_point >= 0x7F && code_point < 0xA0)) {
+        } else if ((code_point < 0x20 && code_point != '\n') ||
+                   (code_point >= 0x7F && code_point < 0xA0)) {
             return testing::AssertionFailure() << "control " << code_point << " at byte " << at;
         }
     }
@@ -211,6 +217,18 @@ std::vector<int> sgr_parameters(std::string_view bytes) {
         }
     }
     return parameters;
+}
+
+// Whether the bytes set a scroll region (CSI top;bottom r).
+bool sets_region(std::string_view bytes) {
+    for (std::size_t at = bytes.find("\x1b["); at != std::string_view::npos;
+         at = bytes.find("\x1b[", at + 1)) {
+        const std::size_t end = bytes.find_first_not_of("0123456789;", at + 2);
+        if (end != std::string_view::npos && bytes[end] == 'r' && end > at + 2) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // ---- Glyphs and colours ----
@@ -393,11 +411,11 @@ void fill_pattern(pc::Video& video, int seed) {
     }
 }
 
-// A terminal smaller than the video memory shows its top-left part; the
-// bottom-right cell is written without scrolling, and nothing lands
-// outside the terminal (an emulator one row and column larger, marked
-// there, keeps its marks).
-TEST(Display, SmallerTerminalShowsTheTopLeftPartOnly) {
+// A terminal smaller than the video memory shows its left part: its first
+// rows, and the video memory's last row on its last row; the bottom-right
+// cell is written without scrolling, and nothing lands outside the terminal
+// (an emulator one row and column larger, marked there, keeps its marks).
+TEST(Display, SmallerTerminalShowsTheFirstRowsAndTheLast) {
     constexpr int rows = 10;
     constexpr int columns = 40;
     const DisplayCaps caps{ColourDepth::direct, true, true};
@@ -425,11 +443,13 @@ TEST(Display, SmallerTerminalShowsTheTopLeftPartOnly) {
     wider.feed(second);
     for (VtermScreen* vt : {&exact, &wider}) {
         for (int row = 0; row < rows; ++row) {
+            const int source = row == rows - 1 ? screen_rows - 1 : row;
             for (int column = 0; column < columns; ++column) {
-                ASSERT_EQ(vt->glyph(row, column), pc::cp437_glyph(video.at(row, column).character))
+                ASSERT_EQ(vt->glyph(row, column),
+                          pc::cp437_glyph(video.at(source, column).character))
                     << row << "," << column;
                 ASSERT_EQ(vt->background(row, column),
-                          vga[(video.at(row, column).attribute >> 4) & 7]);
+                          vga[(video.at(source, column).attribute >> 4) & 7]);
             }
         }
         EXPECT_FALSE(vt->cursor_visible());
@@ -690,16 +710,17 @@ TEST(Display, ViewMovesMatchAFullRepaint) {
         {"down 1 near the end", 20, 0, 21, 0, 30, -1, true},
     };
     const DisplayCaps caps_list[] = {
-        {ColourDepth::direct, true, true},
-        {ColourDepth::indexed256, false, true},
-        {ColourDepth::ansi16, true, true},
-        {ColourDepth::ansi8, false, true},
+        {ColourDepth::direct, true, true, true},
+        {ColourDepth::indexed256, false, true, true},
+        {ColourDepth::ansi16, true, true, false},
+        {ColourDepth::ansi8, false, true, false, false},
     };
     for (std::int16_t mode : {pc::colour_text_mode, pc::monochrome_text_mode}) {
         for (const DisplayCaps& caps : caps_list) {
             for (const Move& move : moves) {
                 SCOPED_TRACE(std::string(move.name) + ", " + depth_name(caps.depth) +
-                             (caps.back_colour_erase ? " bce" : "") + ", mode " +
+                             (caps.back_colour_erase ? " bce" : "") +
+                             (caps.scroll_many ? " SU/SD" : " IND/RI") + ", mode " +
                              std::to_string(mode));
                 const pc::Video from =
                     viewer_screen(move.from_top, move.from_offset, mode, move.line_count);
@@ -712,21 +733,28 @@ TEST(Display, ViewMovesMatchAFullRepaint) {
                 Shown plain_shown = terminal(screen_rows, screen_columns);
                 VtermScreen vt(screen_rows, screen_columns);
                 VtermScreen plain_vt(screen_rows, screen_columns);
-                vt.feed(present(from, shown, caps));
+                StrictTerminal strict(screen_rows, screen_columns, caps.back_colour_erase);
+                const std::string first = present(from, shown, caps);
+                vt.feed(first);
+                strict.feed(first);
                 plain_vt.feed(present(from, plain_shown, plain_caps));
                 const std::string step = present(to, shown, caps);
                 const std::string plain = present(to, plain_shown, plain_caps);
                 vt.feed(step);
+                strict.feed(step);
                 plain_vt.feed(plain);
 
                 const auto full = repainted(to, screen_rows, screen_columns, caps);
+                StrictTerminal strict_full(screen_rows, screen_columns, caps.back_colour_erase);
+                Shown fresh = terminal(screen_rows, screen_columns);
+                strict_full.feed(present(to, fresh, caps));
                 EXPECT_TRUE(only_own_sequences(step));
                 EXPECT_EQ(screen_differences(vt, full->screen), std::vector<std::string>{});
                 EXPECT_EQ(screen_differences(plain_vt, full->screen), std::vector<std::string>{});
-                EXPECT_EQ(vt.cursor_row(), full->screen.cursor_row());
-                EXPECT_EQ(vt.cursor_column(), full->screen.cursor_column());
+                EXPECT_EQ(strict_differences(strict, strict_full), std::vector<std::string>{});
+                EXPECT_EQ(strict.faults(), std::vector<std::string>{});
                 EXPECT_LT(step.size(), full->bytes);
-                EXPECT_EQ(step.find(scroll_region_set) != std::string::npos, move.scrolls);
+                EXPECT_EQ(sets_region(step), move.scrolls);
                 if (move.scrolls) {
                     EXPECT_LT(step.size(), plain.size());
                 }
@@ -744,14 +772,20 @@ void walk_through(int rows, int columns, std::int16_t mode, const DisplayCaps& c
                            {1, 500}, {0, 0},  {170, 0}, {177, 0}, {176, 0}, {165, 0}};
     Shown shown = terminal(rows, columns);
     VtermScreen vt(rows, columns);
+    StrictTerminal strict(rows, columns, caps.back_colour_erase);
     for (const auto& [top, offset] : walk) {
         SCOPED_TRACE("top " + std::to_string(top) + " offset " + std::to_string(offset));
         const pc::Video video = viewer_screen(top, offset, mode, 180);
-        vt.feed(present(video, shown, caps));
+        const std::string step = present(video, shown, caps);
+        vt.feed(step);
+        strict.feed(step);
         const auto full = repainted(video, rows, columns, caps);
+        StrictTerminal strict_full(rows, columns, caps.back_colour_erase);
+        Shown fresh = terminal(rows, columns);
+        strict_full.feed(present(video, fresh, caps));
         ASSERT_EQ(screen_differences(vt, full->screen), std::vector<std::string>{});
-        ASSERT_EQ(vt.cursor_row(), full->screen.cursor_row());
-        ASSERT_EQ(vt.cursor_column(), full->screen.cursor_column());
+        ASSERT_EQ(strict_differences(strict, strict_full), std::vector<std::string>{});
+        ASSERT_EQ(strict.faults(), std::vector<std::string>{});
     }
 }
 
@@ -762,9 +796,13 @@ TEST(Display, LongWalkStaysTrueToTheTerminal) {
     for (const auto& [rows, columns] : sizes) {
         for (std::int16_t mode : {pc::colour_text_mode, pc::monochrome_text_mode}) {
             for (bool bce : {false, true}) {
-                SCOPED_TRACE(std::to_string(rows) + "x" + std::to_string(columns) + " mode " +
-                             std::to_string(mode) + (bce ? " bce" : ""));
-                walk_through(rows, columns, mode, DisplayCaps{ColourDepth::indexed256, bce, true});
+                for (bool scroll_many : {false, true}) {
+                    SCOPED_TRACE(std::to_string(rows) + "x" + std::to_string(columns) + " mode " +
+                                 std::to_string(mode) + (bce ? " bce" : "") +
+                                 (scroll_many ? " SU/SD" : " IND/RI"));
+                    walk_through(rows, columns, mode,
+                                 DisplayCaps{ColourDepth::indexed256, bce, true, scroll_many});
+                }
             }
         }
     }
