@@ -332,6 +332,8 @@ struct Presentation {
     const DisplayCaps& caps;
     std::string& out;
     bool monochrome;
+    int rows_shown;    // terminal rows that show a row of the video memory
+    int columns_shown; // terminal columns that show a column of it
     // Per terminal row that shows the video memory: the row of the video
     // memory it shows.
     std::vector<int> source_row;
@@ -339,13 +341,13 @@ struct Presentation {
     // erase, which no colour attribute matches, so every cell is written.
     std::vector<bool> repaint;
 
-    int height() const { return shown.height; }
-    int width() const { return shown.width; }
+    int height() const { return rows_shown; }
+    int width() const { return columns_shown; }
     const Cell& video_cell(int row, int column) const {
         return video.at(source_row[static_cast<std::size_t>(row)], column);
     }
     Cell& shown_cell(int row, int column) {
-        return shown.cells[static_cast<std::size_t>(row * shown.width + column)];
+        return shown.cells[static_cast<std::size_t>(row * columns_shown + column)];
     }
     int key(const Cell& cell) const { return pen_key(cell.attribute, monochrome); }
 };
@@ -541,7 +543,7 @@ bool may_erase(const Presentation& p, int key) {
     if (pen.background < 0) {
         return true;
     }
-    return p.caps.back_colour_erase && p.shown.width == p.shown.columns;
+    return p.caps.back_colour_erase && p.width() == p.shown.columns;
 }
 
 // Whether writing a cell is left out: on a terminal that wraps as soon as
@@ -843,7 +845,8 @@ void render(const Video& video, Shown& shown, const DisplayCaps& caps, std::stri
     if (shown.height != height || shown.width != width || shown.cells.size() != shown_cells) {
         shown.valid = false;
     }
-    Presentation p{video, shown, caps, out, video.mode == monochrome_text_mode, {}, {}};
+    Presentation p{video,  shown, caps, out, video.mode == monochrome_text_mode,
+                   height, width, {},   {}};
     p.source_row.resize(static_cast<std::size_t>(height));
     for (int row = 0; row < height; ++row) {
         p.source_row[static_cast<std::size_t>(row)] = row;
