@@ -4,20 +4,15 @@
 
 #include <array>
 #include <cstddef>
-#include <cstdint>
+
+#include "pc/code_page.hpp"
 
 namespace pc::tables {
 
-// One code page as data.
-struct CodePageTable {
-    std::uint16_t number;              // as DOS names it
-    std::array<char32_t, 256> glyphs; // Unicode glyph of each byte
-    std::array<char, 256> ascii;      // nearest printable ASCII of each glyph
-};
-
+// clang-format off
 inline constexpr std::size_t code_page_count = 14;
 
-inline constexpr std::array<CodePageTable, code_page_count> code_pages = {{
+inline constexpr std::array<CodePage, code_page_count> code_pages = {{
     {437,
      {{
          0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, // 0x00
@@ -761,5 +756,6 @@ inline constexpr std::array<CodePageTable, code_page_count> code_pages = {{
          '-', '+', 'u', 'f', 'x', '?', 'p', '?', 'o', '?', 'o', 'u', 'u', 'o', '#', ' ', // 0xF0
      }}},
 }};
+// clang-format on
 
 } // namespace pc::tables

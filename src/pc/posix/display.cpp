@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "pc/code_page.hpp"
 #include "pc/cp437.hpp"
 
 namespace pc::posix {
@@ -46,7 +47,7 @@ constexpr int scroll_rows_saved_min = 2;
 // Changed blanks at the end of a row from which one erase is cheaper.
 constexpr int erase_cells_min = 4;
 
-// The longest UTF-8 form of a code page 437 glyph (all lie below U+10000),
+// The longest UTF-8 form of a code page's glyph (all lie below U+10000),
 // and of any code point.
 constexpr std::size_t glyph_bytes_max = 3;
 constexpr std::size_t utf8_bytes_max = 4;
@@ -330,6 +331,7 @@ std::string change_parameters(const Pen& from, const Pen& to, ColourDepth depth)
 // terminal, the terminal's abilities and the bytes being made.
 struct Frame {
     const Video& video;
+    const CodePage& page; // the display's code page: the glyph each byte shows as
     Shown& shown;
     const DisplayCaps& caps;
     std::string& out;
@@ -352,12 +354,13 @@ bool looks_same(const Frame& frame, const Cell& a, const Cell& b) {
     if (a == b) {
         return true; // the common case of a cell that did not change
     }
-    return cp437_glyph(a.character) == cp437_glyph(b.character) && frame.key(a) == frame.key(b);
+    return frame.page.glyphs[a.character] == frame.page.glyphs[b.character] &&
+           frame.key(a) == frame.key(b);
 }
 
 // Whether a cell shows as an empty cell would.
-bool is_blank(const Cell& cell) {
-    return cp437_glyph(cell.character) == U' ';
+bool is_blank(const Frame& frame, const Cell& cell) {
+    return frame.page.glyphs[cell.character] == U' ';
 }
 
 // The UTF-8 form of each byte's glyph.
@@ -366,26 +369,28 @@ struct Utf8Glyph {
     std::uint8_t length = 0;
 };
 
-// The glyph table, made once.
-const std::array<Utf8Glyph, 256>& utf8_glyphs() {
-    static const std::array<Utf8Glyph, 256> table = [] {
-        std::array<Utf8Glyph, 256> glyphs{};
-        for (std::size_t byte = 0; byte < glyphs.size(); ++byte) {
-            char bytes[utf8_bytes_max];
-            const std::size_t length =
-                utf8_encode(cp437_glyph(static_cast<std::uint8_t>(byte)), bytes);
-            std::copy(bytes, bytes + length, glyphs[byte].bytes.begin());
-            glyphs[byte].length = static_cast<std::uint8_t>(length);
+// The glyph table of a code page, made once for every page.
+const std::array<Utf8Glyph, 256>& utf8_glyphs(const CodePage& page) {
+    static const std::vector<std::array<Utf8Glyph, 256>> tables = [] {
+        std::vector<std::array<Utf8Glyph, 256>> all;
+        for (const CodePage& each : code_pages()) {
+            std::array<Utf8Glyph, 256>& glyphs = all.emplace_back();
+            for (std::size_t byte = 0; byte < glyphs.size(); ++byte) {
+                char bytes[utf8_bytes_max];
+                const std::size_t length = utf8_encode(each.glyphs[byte], bytes);
+                std::copy(bytes, bytes + length, glyphs[byte].bytes.begin());
+                glyphs[byte].length = static_cast<std::uint8_t>(length);
+            }
         }
-        return glyphs;
+        return all;
     }();
-    return table;
+    return tables[code_page_index(page)];
 }
 
 // Appends the glyph of a byte.
-void append_glyph(std::string& out, std::uint8_t character) {
-    const Utf8Glyph& glyph = utf8_glyphs()[character];
-    out.append(glyph.bytes.data(), glyph.length);
+void append_glyph(const Frame& frame, std::uint8_t character) {
+    const Utf8Glyph& glyph = utf8_glyphs(frame.page)[character];
+    frame.out.append(glyph.bytes.data(), glyph.length);
 }
 
 // Sets the terminal's pen to an attribute key, if it is not set already.
@@ -493,11 +498,11 @@ void move_to(Frame& frame, int row, int column) {
         for (int c = shown.cursor_column; c < column && same_pen; ++c) {
             const Cell& cell = frame.video_cell(row, c);
             same_pen = frame.key(cell) == shown.attribute;
-            bytes += utf8_glyphs()[cell.character].length;
+            bytes += utf8_glyphs(frame.page)[cell.character].length;
         }
         if (same_pen && bytes <= move.size()) {
             for (int c = shown.cursor_column; c < column; ++c) {
-                append_glyph(frame.out, frame.video_cell(row, c).character);
+                append_glyph(frame, frame.video_cell(row, c).character);
             }
             shown.cursor_column = column;
             return;
@@ -535,7 +540,7 @@ void paint_row(Frame& frame, int row) {
     // The row's trailing blanks in one look, which one erase can write.
     const int tail_key = frame.key(frame.video_cell(row, width - 1));
     int tail = width;
-    while (tail > 0 && is_blank(frame.video_cell(row, tail - 1)) &&
+    while (tail > 0 && is_blank(frame, frame.video_cell(row, tail - 1)) &&
            frame.key(frame.video_cell(row, tail - 1)) == tail_key) {
         --tail;
     }
@@ -565,7 +570,7 @@ void paint_row(Frame& frame, int row) {
         const Cell& cell = frame.video_cell(row, column);
         move_to(frame, row, column);
         set_pen(frame, frame.key(cell));
-        append_glyph(frame.out, cell.character);
+        append_glyph(frame, cell.character);
         frame.shown_cell(row, column) = cell;
         advance_cursor(frame.shown, row, column);
     }
@@ -707,6 +712,7 @@ void render(const Video& video, Shown& shown, const DisplayCaps& caps, std::stri
         shown.valid = false;
     }
     Frame frame{video,
+                code_page(video.code_page),
                 shown,
                 caps,
                 out,

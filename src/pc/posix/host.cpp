@@ -361,6 +361,7 @@ void deliver_keys() {
 void decode(std::string_view bytes, std::int64_t now) {
     HostState& h = host_state();
     std::vector<std::uint16_t> words;
+    h.decoder.code_page = machine().video.code_page;
     if (bytes.empty()) {
         posix::decode_expire(h.decoder, now, words);
     } else {
