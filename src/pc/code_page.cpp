@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 
 #include "pc/code_page_tables.hpp"
 
@@ -13,12 +14,15 @@ using tables::code_page_count;
 
 struct ReverseEntry {
     char32_t code_point; // a glyph of the page
-    std::uint8_t byte;   // the lowest byte that shows it
+    std::uint8_t byte;   // the highest byte that shows it
 };
 
 using Reverse = std::array<ReverseEntry, 256>;
 
-// Code point to byte for one page, sorted by code point, then by byte.
+// Code point to byte for one page, sorted by code point, then by byte from
+// the highest. Where a page's own character is also the picture of a control
+// (the section sign of 0x15 and 0xF5 in code page 850), the page's character
+// is the one a key or a name means.
 constexpr Reverse make_reverse(const CodePage& page) {
     Reverse entries{};
     for (int b = 0; b < 256; ++b) {
@@ -27,7 +31,7 @@ constexpr Reverse make_reverse(const CodePage& page) {
     // 0x00 and 0x20 both show as a blank: the blank comes back as 0x20.
     entries[0] = {0, 0};
     std::sort(entries.begin(), entries.end(), [](const ReverseEntry& a, const ReverseEntry& b) {
-        return a.code_point < b.code_point || (a.code_point == b.code_point && a.byte < b.byte);
+        return a.code_point < b.code_point || (a.code_point == b.code_point && a.byte > b.byte);
     });
     return entries;
 }
@@ -63,7 +67,13 @@ const CodePage& code_page(std::uint16_t number) {
 }
 
 std::size_t code_page_index(const CodePage& page) {
-    return static_cast<std::size_t>(&page - tables::code_pages.data());
+    const std::less<const CodePage*> before;
+    const CodePage* first = tables::code_pages.data();
+    if (!before(&page, first) && before(&page, first + code_page_count)) {
+        return static_cast<std::size_t>(&page - first);
+    }
+    // A copy of a page: found by its number.
+    return static_cast<std::size_t>(&code_page(page.number) - first);
 }
 
 const CodePage* find_code_page(std::string_view name) {

@@ -29,7 +29,8 @@ std::span<const CodePage> code_pages();
 // The code page of this number; the default page when there is none.
 const CodePage& code_page(std::uint16_t number);
 
-// Where a page lies in code_pages(): an index for tables kept per page.
+// Where a page (or a copy of one) lies in code_pages(): an index for tables
+// kept per page.
 std::size_t code_page_index(const CodePage& page);
 
 // The page a setting names ("866"); empty names the default page. Null when
@@ -39,8 +40,9 @@ const CodePage* find_code_page(std::string_view name);
 // The known page numbers as a list for a message: "437, 737, ...".
 std::string code_page_list();
 
-// The byte whose glyph is this code point in a page, if there is one. The
-// blank comes back as 0x20, never as 0x00; the control pictures map back too.
+// The byte whose glyph is this code point in a page, if there is one (of two
+// bytes that show it, the higher). The blank comes back as 0x20, never as
+// 0x00; the control pictures map back too.
 std::optional<std::uint8_t> code_page_byte(const CodePage& page, char32_t code_point);
 
 } // namespace pc
