@@ -26,7 +26,8 @@ else()
   install(FILES ${GLANCER_MANUAL} DESTINATION share/man/man1)
 endif()
 
-install(FILES ${PROJECT_SOURCE_DIR}/examples/sample.txt DESTINATION ${GLANCER_DOC_DIR}/examples)
+install(FILES ${PROJECT_SOURCE_DIR}/examples/sample.txt ${PROJECT_SOURCE_DIR}/examples/sample-866.txt
+        DESTINATION ${GLANCER_DOC_DIR}/examples)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/copyright ${PROJECT_SOURCE_DIR}/README.md
         DESTINATION ${GLANCER_DOC_DIR})
 

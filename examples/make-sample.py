@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Write examples/sample.txt, the guided tour of GLANCER, byte for byte.
+"""Write examples/sample.txt, the guided tour of GLANCER, byte for byte, and
+examples/sample-866.txt, a short Russian text in code page 866.
 
 The tour is a DOS text file: code page 437, CR LF line ends, a Ctrl-Z as the
 last byte. It has exactly 500 lines in ten chapters of 50 lines, so that the
@@ -9,9 +10,13 @@ The text below is written with the Unicode form of each code page 437 glyph
 and turned into bytes at the end; a character that has no byte, or a byte
 that cannot stand inside a line, stops the script.
 
-    make-sample.py            write sample.txt beside this script
-    make-sample.py PATH       write it to PATH
-    make-sample.py --check    exit 1 if sample.txt differs from what this makes
+The code page 866 sample shows what GLANCER_CODEPAGE=866 is for: the same
+box drawing and marks as code page 437, with Cyrillic letters in place of
+the accented Latin ones.
+
+    make-sample.py            write both samples beside this script
+    make-sample.py PATH       write the tour to PATH
+    make-sample.py --check    exit 1 if a sample differs from what this makes
 """
 
 import sys
@@ -35,33 +40,43 @@ CONTROL_GLYPHS = (
 )
 
 
-def glyph_table():
-    """Return the glyph of every byte, indexed by the byte."""
+def glyph_table(codec):
+    """Return the glyph of every byte in a code page, indexed by the byte."""
     glyphs = list(CONTROL_GLYPHS)
     glyphs += [chr(b) for b in range(0x20, 0x7F)]
     glyphs.append("\u2302")
-    glyphs += [bytes([b]).decode("cp437") for b in range(0x80, 0x100)]
+    glyphs += [bytes([b]).decode(codec) for b in range(0x80, 0x100)]
     return glyphs
 
 
-GLYPHS = glyph_table()
 # Bytes that cannot be part of a line's text: NUL shows as a blank, LF and CR
 # make line ends, Ctrl-Z ends the file. A lone CR is written as "\r".
 # The glyph of 0x0D is refused too, so that no CR slips in unseen.
 FORBIDDEN = {0x00, 0x0A, 0x0D, 0x1A}
-BYTE_OF = {g: b for b, g in enumerate(GLYPHS) if b not in FORBIDDEN}
-BYTE_OF[" "] = 0x20
-BYTE_OF["\t"] = 0x09
-BYTE_OF["\r"] = 0x0D
 
 
-def encode(line, number):
-    """Return the code page 437 bytes of one line, refusing what cannot be."""
+def byte_table(codec):
+    """Return the byte of every glyph that may stand in a line of a code page."""
+    byte_of = {g: b for b, g in enumerate(glyph_table(codec)) if b not in FORBIDDEN}
+    byte_of[" "] = 0x20
+    byte_of["\t"] = 0x09
+    byte_of["\r"] = 0x0D
+    return byte_of
+
+
+GLYPHS = glyph_table("cp437")
+BYTE_OF = byte_table("cp437")
+BYTE_OF_866 = byte_table("cp866")
+
+
+def encode(line, number, byte_of=None):
+    """Return the bytes of one line (code page 437 unless told), refusing what cannot be."""
+    byte_of = BYTE_OF if byte_of is None else byte_of
     out = bytearray()
     for ch in line:
-        if ch not in BYTE_OF:
+        if ch not in byte_of:
             sys.exit(f"line {number}: {ch!r} (U+{ord(ch):04X}) has no byte that may stand in a line")
-        out.append(BYTE_OF[ch])
+        out.append(byte_of[ch])
     return bytes(out)
 
 
@@ -635,12 +650,49 @@ def tour():
     return lines
 
 
-def sample_bytes():
-    """Return the whole file: the lines in code page 437, CR LF, Ctrl-Z."""
+def russian():
+    """Return the lines of the code page 866 sample."""
+    lines = [
+        box_top(),
+        box_row("", "centre"),
+        box_row("ПРОСМОТР ТЕКСТОВ DOS  \u00b7  КОДОВАЯ СТРАНИЦА 866", "centre"),
+        box_row("", "centre"),
+        box_bottom(),
+        "",
+    ]
+    lines += para(
+        "Этот файл записан в кодовой странице 866, как писали тексты на русских "
+        "PC: строки кончаются на CR LF, последний байт Ctrl-Z. Рамки, тени и "
+        "значки те же, что в странице 437, а на месте латинских букв с "
+        "ударениями стоят русские буквы."
+    )
+    lines += [
+        f"  {RIGHT_MARK} Строка с меткой справа: в ней байт 0x10, и она выделена цветом.",
+        "    Обычная строка между двумя отмеченными.",
+        f"  {LEFT_MARK} Строка с меткой слева: байт 0x11 тоже выделяет строку.",
+        "",
+    ]
+    lines += table(
+        [10, 36],
+        [
+            ["Клавиша", "Действие"],
+            None,
+            ["\u2191 \u2193", "строка вверх или вниз"],
+            ["PgUp PgDn", "страница вверх или вниз"],
+            ["1 .. 9", "десятая часть файла"],
+            ["Esc", "выход"],
+        ],
+    )
+    lines += ["", "  \u2591\u2591\u2592\u2592\u2593\u2593\u2588\u2588  Ёлки, ёжики и щёголи  \u2588\u2588\u2593\u2593\u2592\u2592\u2591\u2591"]
+    return lines
+
+
+def file_bytes(lines, byte_of):
+    """Return a whole file: the lines in a code page, CR LF, Ctrl-Z."""
     out = bytearray()
-    for number, line in enumerate(tour(), start=1):
+    for number, line in enumerate(lines, start=1):
         line = line.rstrip(" ")
-        data = encode(line, number)
+        data = encode(line, number, byte_of)
         if len(data) > LONGEST_LINE:
             sys.exit(f"line {number} has {len(data)} characters, more than {LONGEST_LINE}")
         out += data + b"\r\n"
@@ -648,20 +700,31 @@ def sample_bytes():
     return bytes(out)
 
 
+def sample_bytes():
+    """Return the whole tour: the lines in code page 437, CR LF, Ctrl-Z."""
+    return file_bytes(tour(), BYTE_OF)
+
+
 def main(argv):
-    """Write the sample, or check the committed one."""
-    default = Path(__file__).resolve().parent / "sample.txt"
-    data = sample_bytes()
+    """Write the samples, or check the committed ones."""
+    here = Path(__file__).resolve().parent
+    default = here / "sample.txt"
+    samples = {default: sample_bytes(), here / "sample-866.txt": file_bytes(russian(), BYTE_OF_866)}
     if argv[1:] == ["--check"]:
-        if default.read_bytes() != data:
-            print(f"{default} is out of date: run {Path(argv[0]).name}", file=sys.stderr)
-            return 1
-        return 0
+        status = 0
+        for path, data in samples.items():
+            if not path.exists() or path.read_bytes() != data:
+                print(f"{path} is out of date: run {Path(argv[0]).name}", file=sys.stderr)
+                status = 1
+        return status
     if len(argv) > 2 or (len(argv) == 2 and argv[1].startswith("-")):
         print(__doc__.strip(), file=sys.stderr)
         return 2
-    target = Path(argv[1]) if len(argv) == 2 else default
-    target.write_bytes(data)
+    if len(argv) == 2:
+        Path(argv[1]).write_bytes(samples[default])
+        return 0
+    for path, data in samples.items():
+        path.write_bytes(data)
     return 0
 
 

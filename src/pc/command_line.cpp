@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "pc/code_page.hpp"
 #include "pc/cp437.hpp"
 #include "pc/dos.hpp"
 #include "pc/machine.hpp"
@@ -12,8 +13,8 @@ namespace pc::dos {
 
 namespace {
 
-// The argument in code page 437: never longer than its UTF-8 form.
-std::string to_cp437(std::string_view given) {
+// The argument in the display's code page: never longer than its UTF-8 form.
+std::string to_code_page(std::string_view given, const CodePage& page) {
     std::string shown;
     while (!given.empty()) {
         const Utf8Character character = utf8_decode(given);
@@ -21,7 +22,7 @@ std::string to_cp437(std::string_view given) {
         if (character.valid && character.complete) {
             // ASCII, controls included, is the same byte on the PC.
             byte = character.code_point < 0x80 ? static_cast<std::uint8_t>(character.code_point)
-                                               : cp437_byte(character.code_point);
+                                               : code_page_byte(page, character.code_point);
         }
         shown.push_back(byte && *byte != 0 ? static_cast<char>(*byte) : stand_in_glyph);
         given.remove_prefix(character.length);
@@ -33,28 +34,30 @@ std::string to_cp437(std::string_view given) {
 
 void take_command_line(int argc, char** argv) {
     auto& arguments = machine().dos.arguments;
+    const CodePage& page = code_page(machine().video.code_page);
     arguments.clear();
     for (int i = 1; i < argc; ++i) {
-        Dos::Argument argument{argv[i], to_cp437(argv[i])};
+        Dos::Argument argument{argv[i], to_code_page(argv[i], page)};
         std::memcpy(argv[i], argument.as_shown.c_str(), argument.as_shown.size() + 1);
         arguments.push_back(std::move(argument));
     }
 }
 
 // The name to open on the host: an argument opens by the bytes it was given
-// as; any other name is code page 437 and goes out as UTF-8.
+// as; any other name is in the display's code page and goes out as UTF-8.
 std::string host_file_name(const char* name) {
     for (const Dos::Argument& argument : machine().dos.arguments) {
         if (argument.as_shown == name) {
             return argument.as_given;
         }
     }
+    const CodePage& page = code_page(machine().video.code_page);
     std::string utf8;
     for (const char* p = name; *p != '\0'; ++p) {
         const auto byte = static_cast<std::uint8_t>(*p);
         char bytes[4];
         utf8.append(bytes,
-                    byte < 0x80 ? (bytes[0] = *p, 1) : utf8_encode(cp437_glyph(byte), bytes));
+                    byte < 0x80 ? (bytes[0] = *p, 1) : utf8_encode(page.glyphs[byte], bytes));
     }
     return utf8;
 }

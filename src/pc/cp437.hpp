@@ -1,6 +1,7 @@
 #pragma once
-// The PC character set (code page 437): the glyph of every byte as a Unicode
-// code point, and the way back from a code point to its byte.
+// The PC character set in its default code page (437): the glyph of every
+// byte as a Unicode code point and the way back; and the UTF-8 form of code
+// points, which every code page's glyphs go out and come in as.
 
 #include <cstddef>
 #include <cstdint>

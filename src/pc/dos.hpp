@@ -13,11 +13,12 @@ namespace pc::dos {
 
 // ---- The command line ----
 
-// Shown for a character of an argument that the PC character set lacks.
+// Shown for a character of an argument that the display's code page lacks:
+// the small square, the same byte in every page.
 inline constexpr char stand_in_glyph = static_cast<char>(0xFE);
 
 // Gives the program its arguments as the PC has them: each UTF-8 character
-// becomes its code page 437 byte (in place; a character the PC lacks, or a
+// becomes its byte in the display's code page (in place; a character the PC lacks, or a
 // malformed byte, becomes the stand-in glyph). The bytes as given are kept,
 // so that opening an argument opens exactly the file that was named.
 void take_command_line(int argc, char** argv);

@@ -1,8 +1,53 @@
 #include "pc/machine.hpp"
 
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "pc/code_page.hpp"
 #include "pc/host.hpp"
 
 namespace pc {
+
+namespace {
+
+// The environment variable that names the code page the display has loaded.
+constexpr const char* code_page_variable = "GLANCER_CODEPAGE";
+
+// A setting's value as it may be shown on a terminal: printable ASCII as
+// itself, every other byte as \xHH, so that no value can move the cursor or
+// change a mode of the terminal.
+std::string printable(std::string_view value) {
+    constexpr char hex_digits[] = "0123456789ABCDEF";
+    std::string shown;
+    for (const char c : value) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F) {
+            shown += c;
+        } else {
+            shown += "\\x";
+            shown += hex_digits[byte >> 4];
+            shown += hex_digits[byte & 0x0F];
+        }
+    }
+    return shown;
+}
+
+// The code page the environment names. A name that is no known page ends the
+// run at once, before any file or the terminal is touched.
+const CodePage& code_page_from_environment() {
+    const char* value = std::getenv(code_page_variable);
+    const CodePage* page = find_code_page(value == nullptr ? "" : value);
+    if (page == nullptr) {
+        const std::string message = std::string(code_page_variable) + ": unknown code page " +
+                                    printable(value) + " (known: " + code_page_list() + ")\n";
+        host::write_stderr(message.data(), message.size());
+        host::exit_process(1);
+    }
+    return *page;
+}
+
+} // namespace
 
 Machine& machine() {
     static Machine the_machine;
@@ -31,8 +76,10 @@ void reset_headless(std::int16_t rows, std::int16_t columns, std::int16_t mode) 
 }
 
 void boot(const char* terminal) {
+    const CodePage& page = code_page_from_environment();
     reset_vectors(machine().dos);
     host::boot(terminal);
+    machine().video.code_page = page.number;
 }
 
 void terminate(int exit_code) {

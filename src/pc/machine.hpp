@@ -53,7 +53,7 @@ struct Dos {
     std::vector<dos::TextStream*> open_files; // closed when the program ends
     struct Argument {
         std::string as_given; // the bytes the system passed
-        std::string as_shown; // in code page 437, as the program has it
+        std::string as_shown; // in the display's code page, as the program has it
     };
     std::vector<Argument> arguments;
 };
@@ -67,9 +67,11 @@ struct Machine {
 // The one machine of the process.
 Machine& machine();
 
-// Starts the machine on the process's terminal (if it has one): finds the
-// screen size and display type, and records what it will give back. Nothing
-// is changed on the terminal until the screen is first touched.
+// Starts the machine on the process's terminal (if it has one): loads the
+// display's code page (GLANCER_CODEPAGE; an unknown one ends the run with a
+// message and exit code 1), finds the screen size and display type, and
+// records what it will give back. Nothing is changed on the terminal until
+// the screen is first touched.
 void boot(const char* terminal = "/dev/tty");
 
 // Ends the program with an exit code, flushing standard output first.

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "pc/code_page.hpp"
+
 namespace pc {
 
 inline constexpr std::int16_t colour_text_mode = 3;     // 80 x 25 colour text
@@ -61,6 +63,8 @@ struct Video {
     std::int16_t cursor_column = 0;
     TextState text;
     unsigned pending_bells = 0; // bells rung since the last presentation
+    // The code page the display has loaded: the glyph every byte shows as.
+    std::uint16_t code_page = default_code_page;
 
     Cell& at(int row, int column) {
         return cells[static_cast<std::size_t>(row * columns + column)];

@@ -38,6 +38,22 @@ TEST(CommandLine, ArgumentsInCodePage437) {
     }
 }
 
+// Under another code page an argument takes that page's bytes: a Cyrillic
+// name is Cyrillic under 866, and a character the page lacks is the square.
+TEST(CommandLine, ArgumentsInTheDisplaysCodePage) {
+    pc::reset_headless();
+    pc::machine().video.code_page = 866;
+    std::string program = "glancer";
+    std::string given = "\xD0\xA7\xD0\x98\xD0\xA2\xD0\x90\xD0\x99 \xD0\xbc\xD0\xB5 \xC3\xA9.txt";
+    std::string argument = given;
+    char* argv[] = {program.data(), argument.data()};
+    pc::dos::take_command_line(2, argv);
+    EXPECT_EQ(std::string(argv[1]), "\x97\x88\x92\x80\x89 \xAC\xA5 \xFE.txt");
+    EXPECT_EQ(pc::dos::host_file_name(argv[1]), given);
+    EXPECT_EQ(pc::dos::host_file_name("\x8F.txt"), "\xD0\x9F.txt"); // a name of the program's own
+    pc::reset_headless();
+}
+
 TEST(CommandLine, AnArgumentOpensTheFileItNames) {
     pc::reset_headless();
     glancer_test::TempDir dir;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "pc/code_page.hpp"
 #include "pc/cp437.hpp"
 
 namespace pc::posix {
@@ -21,8 +22,10 @@ constexpr char hide_cursor[] = "\x1b[?25l";
 constexpr char show_cursor[] = "\x1b[?25h";
 constexpr char home_cursor[] = "\x1b[H";
 constexpr char reset_scroll_region[] = "\x1b[r";
-constexpr char index_down[] = "\n";       // IND: at the bottom margin, the region moves up
-constexpr char reverse_index[] = "\x1bM"; // RI: at the top margin, the region moves down
+constexpr char index_down[] = "\n";              // IND: at the bottom margin, the region moves up
+constexpr char reverse_index[] = "\x1bM";        // RI: at the top margin, the region moves down
+constexpr char select_line_drawing[] = "\x1b(0"; // the VT100 line-drawing set as G0
+constexpr char select_ascii[] = "\x1b(B";        // ASCII as G0
 
 constexpr int pc_colours = 16;
 constexpr int pc_backgrounds = 8;
@@ -44,7 +47,7 @@ constexpr int scroll_rows_saved_min = 2;
 // Changed blanks at the end of a row from which one erase is cheaper.
 constexpr int erase_cells_min = 4;
 
-// The longest UTF-8 form of a code page 437 glyph (all lie below U+10000),
+// The longest UTF-8 form of a code page's glyph (all lie below U+10000),
 // and of any code point.
 constexpr std::size_t glyph_bytes_max = 3;
 constexpr std::size_t utf8_bytes_max = 4;
@@ -324,10 +327,60 @@ std::string change_parameters(const Pen& from, const Pen& to, ColourDepth depth)
     return parameters;
 }
 
+// How a byte's glyph goes to the terminal: as UTF-8, or on a 7-bit
+// terminal as one byte of the ASCII or the line-drawing set.
+struct GlyphForm {
+    std::array<char, glyph_bytes_max> bytes{};
+    std::uint8_t length = 0;
+    bool line_drawing = false; // the byte is of the line-drawing set
+};
+using GlyphTable = std::array<GlyphForm, 256>;
+
+// The UTF-8 glyph table of a code page, made once for every page.
+const GlyphTable& utf8_glyphs(const CodePage& page) {
+    static const std::vector<GlyphTable> tables = [] {
+        std::vector<GlyphTable> all;
+        for (const CodePage& each : code_pages()) {
+            GlyphTable& glyphs = all.emplace_back();
+            for (std::size_t byte = 0; byte < glyphs.size(); ++byte) {
+                char bytes[utf8_bytes_max];
+                const std::size_t length = utf8_encode(each.glyphs[byte], bytes);
+                std::copy(bytes, bytes + length, glyphs[byte].bytes.begin());
+                glyphs[byte].length = static_cast<std::uint8_t>(length);
+            }
+        }
+        return all;
+    }();
+    return tables[code_page_index(page)];
+}
+
+// The glyph table for a 7-bit terminal: ASCII as itself, lines, corners and
+// shades through the line-drawing set where it has them, every other glyph
+// as the nearest ASCII character that the code page names.
+GlyphTable seven_bit_glyphs(const CodePage& page, const LineDrawing& line_drawing) {
+    GlyphTable glyphs{};
+    for (std::size_t byte = 0; byte < glyphs.size(); ++byte) {
+        const char32_t glyph = page.glyphs[byte];
+        GlyphForm& form = glyphs[byte];
+        form.length = 1;
+        if (glyph >= U' ' && glyph < 0x7F) {
+            form.bytes[0] = static_cast<char>(glyph);
+        } else if (const char drawn = line_drawing_byte(glyph, line_drawing); drawn != 0) {
+            form.bytes[0] = drawn;
+            form.line_drawing = true;
+        } else {
+            form.bytes[0] = page.ascii[byte];
+        }
+    }
+    return glyphs;
+}
+
 // What a presentation works with: the video memory, the record of the
 // terminal, the terminal's abilities and the bytes being made.
 struct Presentation {
     const Video& video;
+    const CodePage& page;     // the display's code page: the glyph each byte shows as
+    const GlyphTable& glyphs; // how each byte goes to the terminal
     Shown& shown;
     const DisplayCaps& caps;
     std::string& out;
@@ -357,40 +410,22 @@ bool looks_same(const Presentation& p, const Cell& a, const Cell& b) {
     if (a == b) {
         return true; // the common case of a cell that did not change
     }
-    return cp437_glyph(a.character) == cp437_glyph(b.character) && p.key(a) == p.key(b);
+    return p.page.glyphs[a.character] == p.page.glyphs[b.character] && p.key(a) == p.key(b);
 }
 
 // Whether a cell shows as an empty cell would.
-bool is_blank(const Cell& cell) {
-    return cp437_glyph(cell.character) == U' ';
+bool is_blank(const Presentation& p, const Cell& cell) {
+    return p.page.glyphs[cell.character] == U' ';
 }
 
-// The UTF-8 form of each byte's glyph.
-struct Utf8Glyph {
-    std::array<char, glyph_bytes_max> bytes{};
-    std::uint8_t length = 0;
-};
-
-// The glyph table, made once.
-const std::array<Utf8Glyph, 256>& utf8_glyphs() {
-    static const std::array<Utf8Glyph, 256> table = [] {
-        std::array<Utf8Glyph, 256> glyphs{};
-        for (std::size_t byte = 0; byte < glyphs.size(); ++byte) {
-            char bytes[utf8_bytes_max];
-            const std::size_t length =
-                utf8_encode(cp437_glyph(static_cast<std::uint8_t>(byte)), bytes);
-            std::copy(bytes, bytes + length, glyphs[byte].bytes.begin());
-            glyphs[byte].length = static_cast<std::uint8_t>(length);
-        }
-        return glyphs;
-    }();
-    return table;
-}
-
-// Appends the glyph of a byte.
-void append_glyph(std::string& out, std::uint8_t character) {
-    const Utf8Glyph& glyph = utf8_glyphs()[character];
-    out.append(glyph.bytes.data(), glyph.length);
+// Appends the glyph of a byte, selecting the character set it is in.
+void append_glyph(Presentation& p, std::uint8_t character) {
+    const GlyphForm& glyph = p.glyphs[character];
+    if (!p.caps.utf8 && glyph.line_drawing != p.shown.line_drawing) {
+        p.out += glyph.line_drawing ? select_line_drawing : select_ascii;
+        p.shown.line_drawing = glyph.line_drawing;
+    }
+    p.out.append(glyph.bytes.data(), glyph.length);
 }
 
 // Sets the terminal's pen to an attribute key, if it is not set already.
@@ -515,12 +550,14 @@ void move_to(Presentation& p, int row, int column) {
         bool same_pen = true;
         for (int c = shown.cursor_column; c < column && same_pen; ++c) {
             const Cell& cell = p.video_cell(row, c);
-            same_pen = p.key(cell) == shown.attribute;
-            bytes += utf8_glyphs()[cell.character].length;
+            const GlyphForm& glyph = p.glyphs[cell.character];
+            same_pen = p.key(cell) == shown.attribute &&
+                       (p.caps.utf8 || glyph.line_drawing == shown.line_drawing);
+            bytes += glyph.length;
         }
         if (same_pen && bytes <= move.size()) {
             for (int c = shown.cursor_column; c < column; ++c) {
-                append_glyph(p.out, p.video_cell(row, c).character);
+                append_glyph(p, p.video_cell(row, c).character);
             }
             shown.cursor_column = column;
             return;
@@ -563,7 +600,7 @@ void paint_row(Presentation& p, int row) {
     // The row's trailing blanks in one look, which one erase can write.
     const int tail_key = p.key(p.video_cell(row, width - 1));
     int tail = width;
-    while (tail > 0 && is_blank(p.video_cell(row, tail - 1)) &&
+    while (tail > 0 && is_blank(p, p.video_cell(row, tail - 1)) &&
            p.key(p.video_cell(row, tail - 1)) == tail_key) {
         --tail;
     }
@@ -597,7 +634,7 @@ void paint_row(Presentation& p, int row) {
         const Cell& cell = p.video_cell(row, column);
         move_to(p, row, column);
         set_pen(p, p.key(cell));
-        append_glyph(p.out, cell.character);
+        append_glyph(p, cell.character);
         p.shown_cell(row, column) = cell;
         advance_cursor(p.shown, row, column);
     }
@@ -845,8 +882,22 @@ void render(const Video& video, Shown& shown, const DisplayCaps& caps, std::stri
     if (shown.height != height || shown.width != width || shown.cells.size() != shown_cells) {
         shown.valid = false;
     }
-    Presentation p{video,  shown, caps, out, video.mode == monochrome_text_mode,
-                   height, width, {},   {}};
+    const CodePage& page = code_page(video.code_page);
+    GlyphTable seven_bit{};
+    if (!caps.utf8) {
+        seven_bit = seven_bit_glyphs(page, caps.line_drawing);
+    }
+    Presentation p{video,
+                   page,
+                   caps.utf8 ? utf8_glyphs(page) : seven_bit,
+                   shown,
+                   caps,
+                   out,
+                   video.mode == monochrome_text_mode,
+                   height,
+                   width,
+                   {},
+                   {}};
     p.source_row.resize(static_cast<std::size_t>(height));
     for (int row = 0; row < height; ++row) {
         p.source_row[static_cast<std::size_t>(row)] = row;
@@ -868,6 +919,10 @@ void render(const Video& video, Shown& shown, const DisplayCaps& caps, std::stri
             shown.region_bottom = -1;
         }
         out += reset_sgr;
+        if (!caps.utf8) {
+            out += select_ascii;
+            shown.line_drawing = false;
+        }
         out += clear_screen;
         shown.height = height;
         shown.width = width;
@@ -912,6 +967,7 @@ void append_give_back(std::string& out) {
     // A presentation cut short by a signal may have left the scroll region set.
     out += reset_scroll_region;
     out += reset_sgr;
+    out += select_ascii;
     out += home_cursor;
     out += clear_screen;
     out += show_cursor;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/posix/seven_bit.hpp"
 #include "pc/video.hpp"
 
 namespace pc::posix {
@@ -27,6 +28,8 @@ struct DisplayCaps {
     bool scroll_many = false;       // SU and SD move the region by n rows at once (indn, rin)
     bool column_address = true;     // CHA sets the column alone (hpa)
     bool eager_wrap = false;        // writing the last column wraps at once (am without xenl)
+    bool utf8 = true;               // glyphs go as UTF-8; otherwise no byte of 0x80 or above
+    LineDrawing line_drawing{};     // what the line-drawing set offers a 7-bit terminal
 };
 
 // What the terminal is known to show. Only the part of the terminal that
@@ -43,9 +46,10 @@ struct Shown {
     bool cursor_visible = true;
     int cursor_row = -1; // where the terminal's cursor stands, -1 unknown
     int cursor_column = -1;
-    int attribute = -1;     // the attribute in force on the terminal, -1 unknown
-    int region_top = -1;    // the scroll region's first row (0-based), -1 the whole screen
-    int region_bottom = -1; // its last row, -1 the whole screen
+    int attribute = -1;        // the attribute in force on the terminal, -1 unknown
+    int region_top = -1;       // the scroll region's first row (0-based), -1 the whole screen
+    int region_bottom = -1;    // its last row, -1 the whole screen
+    bool line_drawing = false; // the line-drawing set is selected (ESC ( 0)
 };
 
 // Shown::attribute when SGR 0 is in force: the terminal's own colours.
@@ -59,8 +63,8 @@ inline constexpr int reset_attribute = 0x100;
 // and bold only.
 void render(const Video& video, Shown& shown, const DisplayCaps& caps, std::string& out);
 
-// Bytes that give the terminal back: colours reset, screen blank, cursor at
-// row 1, column 1 and visible.
+// Bytes that give the terminal back: colours reset, the ASCII set selected,
+// screen blank, cursor at row 1, column 1 and visible.
 void append_give_back(std::string& out);
 
 // Bytes sent when the terminal is taken: cursor hidden, colours reset.

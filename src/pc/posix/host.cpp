@@ -15,7 +15,10 @@
 #include <string>
 #include <vector>
 
+#include <clocale>
+
 #include <fcntl.h>
+#include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
@@ -307,6 +310,23 @@ std::int16_t read_display(HostState& h) {
     // assumed: CHA is one of them.
     h.caps.column_address = facts.sets_column || !facts.known;
     h.caps.eager_wrap = facts.eager_wrap;
+    // Glyphs go as UTF-8 only where the locale's character set is UTF-8;
+    // elsewhere the terminal takes bytes of 0x80 and above as its own 8-bit
+    // set, in which 0x80-0x9F are controls.
+    const std::string ctype = std::setlocale(LC_CTYPE, nullptr);
+    std::setlocale(LC_CTYPE, "");
+    h.caps.utf8 = std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0;
+    std::setlocale(LC_CTYPE, ctype.c_str());
+    // The line-drawing set is selected as G0 (ESC ( 0), which every
+    // VT100-descended terminal keeps whatever its smacs; only the bytes that
+    // acsc maps to themselves are used.
+    const std::string& pairs = facts.line_drawing;
+    for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
+        const auto byte = static_cast<unsigned char>(pairs[i]);
+        if (byte < h.caps.line_drawing.offered.size() && pairs[i + 1] == pairs[i]) {
+            h.caps.line_drawing.offered[byte] = true;
+        }
+    }
     h.decoder = posix::make_key_decoder(facts.keys);
     const char* colorterm = std::getenv("COLORTERM");
     if (colorterm != nullptr &&
@@ -371,6 +391,7 @@ void deliver_keys() {
 void decode(std::string_view bytes, std::int64_t now) {
     HostState& h = host_state();
     std::vector<std::uint16_t> words;
+    h.decoder.code_page = machine().video.code_page;
     if (bytes.empty()) {
         posix::decode_expire(h.decoder, now, words);
     } else {

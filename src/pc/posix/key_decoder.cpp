@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string>
 
+#include "pc/code_page.hpp"
 #include "pc/cp437.hpp"
 
 #include <term.h>
@@ -367,10 +368,10 @@ TableMatch match_table(const std::vector<KeySequence>& table, std::string_view i
     return match;
 }
 
-// One character in UTF-8 at the start of the input, mapped to its code
-// page 437 byte. Malformed bytes are dropped up to the first byte that
+// One character in UTF-8 at the start of the input, mapped to its byte in
+// the code page. Malformed bytes are dropped up to the first byte that
 // cannot continue them, which is decoded afresh.
-Outcome step_utf8(std::string_view input, bool at_end) {
+Outcome step_utf8(std::string_view input, bool at_end, const CodePage& page) {
     const Utf8Character character = utf8_decode(input);
     if (!character.valid) {
         return dropped(character.length);
@@ -380,7 +381,7 @@ Outcome step_utf8(std::string_view input, bool at_end) {
     }
     const std::size_t length = character.length;
     const char32_t code_point = character.code_point;
-    const auto byte = cp437_byte(code_point);
+    const auto byte = code_page_byte(page, code_point);
     if (!byte || *byte == 0) {
         return dropped(length);
     }
@@ -463,7 +464,8 @@ Outcome step_escape_syntax(std::string_view input, bool at_end) {
         return dropped(2); // Alt and a key
     }
     // Alt and a character beyond ASCII: dropped with all its bytes.
-    const Outcome character = step_utf8(input.substr(1), at_end);
+    const Outcome character =
+        step_utf8(input.substr(1), at_end, code_page(default_code_page)); // only its length counts
     if (character.action == Action::more) {
         return character;
     }
@@ -487,7 +489,8 @@ Outcome step_escape(const std::vector<KeySequence>& table, std::string_view inpu
 
 // Decodes what starts the input. With at_end no more bytes will join it,
 // so nothing is left waiting.
-Outcome step(const std::vector<KeySequence>& table, std::string_view input, bool at_end) {
+Outcome step(const std::vector<KeySequence>& table, std::string_view input, bool at_end,
+             const CodePage& page) {
     const auto byte = static_cast<unsigned char>(input[0]);
     if (byte == esc_byte) {
         return step_escape(table, input, at_end);
@@ -495,16 +498,18 @@ Outcome step(const std::vector<KeySequence>& table, std::string_view input, bool
     if (byte < 0x80) {
         return {Action::key, 1, ascii_word(byte)};
     }
-    return step_utf8(input, at_end);
+    return step_utf8(input, at_end, page);
 }
 
 // Decodes the input until it ends or an unfinished sequence remains;
 // returns where that sequence begins (the input's size when none does).
-std::size_t decode_run(const std::vector<KeySequence>& table, std::string_view input, bool at_end,
+std::size_t decode_run(const KeyDecoder& decoder, std::string_view input, bool at_end,
                        std::vector<std::uint16_t>& out) {
+    const std::vector<KeySequence>& table = decoder.sequences;
+    const CodePage& page = code_page(decoder.code_page);
     std::size_t position = 0;
     while (position < input.size()) {
-        const Outcome outcome = step(table, input.substr(position), at_end);
+        const Outcome outcome = step(table, input.substr(position), at_end, page);
         if (outcome.action == Action::more) {
             break;
         }
@@ -564,7 +569,7 @@ void decode_keys(KeyDecoder& decoder, std::string_view bytes, std::int64_t now_m
     std::string input = std::move(decoder.pending);
     input.append(bytes);
     decoder.pending.clear();
-    const std::size_t rest = decode_run(decoder.sequences, input, false, out);
+    const std::size_t rest = decode_run(decoder, input, false, out);
     if (rest == input.size()) {
         return;
     }
@@ -586,7 +591,7 @@ void decode_expire(KeyDecoder& decoder, std::int64_t now_ms, std::vector<std::ui
     if (decoder.pending.empty() || now_ms < decoder.pending_since_ms + escape_delay_ms) {
         return;
     }
-    decode_run(decoder.sequences, decoder.pending, true, out);
+    decode_run(decoder, decoder.pending, true, out);
     decoder.pending.clear();
 }
 

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/code_page.hpp"
+
 namespace pc::posix {
 
 // How long a lone ESC waits for the rest of a sequence before it is Escape.
@@ -18,9 +20,10 @@ struct KeySequence {
 };
 
 struct KeyDecoder {
-    std::vector<KeySequence> sequences; // terminfo's and the common xterm forms
-    std::string pending;                // bytes of an unfinished sequence or character
-    std::int64_t pending_since_ms = 0;  // when the first pending byte came
+    std::vector<KeySequence> sequences;          // terminfo's and the common xterm forms
+    std::string pending;                         // bytes of an unfinished sequence or character
+    std::int64_t pending_since_ms = 0;           // when the first pending byte came
+    std::uint16_t code_page = default_code_page; // typed characters map back to its bytes
 };
 
 // A decoder that knows these sequences (from terminfo) and the common

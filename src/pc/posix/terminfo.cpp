@@ -28,6 +28,9 @@ TerminfoFacts read_terminfo(int descriptor) {
     facts.scroll_region = has("csr") && (facts.scroll_many || (has("ind") && has("ri")));
     facts.sets_column = has("hpa");
     facts.eager_wrap = flag("am") && !flag("xenl");
+    if (has("acsc") && has("smacs")) {
+        facts.line_drawing = ::tigetstr(const_cast<char*>("acsc"));
+    }
     facts.keys = terminfo_key_sequences();
     ::del_curterm(cur_term);
     return facts;

@@ -3,6 +3,7 @@
 // header defines macros that clash with ordinary names, so it stays in
 // terminfo.cpp.)
 
+#include <string>
 #include <vector>
 
 #include "pc/posix/key_decoder.hpp"
@@ -18,7 +19,8 @@ struct TerminfoFacts {
     bool scroll_many = false;       // indn and rin: n rows at once
     bool sets_column = false;       // hpa
     bool eager_wrap = false;        // am without xenl
-    std::vector<KeySequence> keys;  // the key strings, each with its PC keystroke
+    std::string line_drawing;      // acsc where smacs is given too: pairs of VT100 byte and its own
+    std::vector<KeySequence> keys; // the key strings, each with its PC keystroke
 };
 
 // Reads the facts of TERM's terminfo entry for this descriptor; nothing of

@@ -196,6 +196,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, BuiltinDecode, testing::ValuesIn(builtin_cases),
                              return std::string(info.param.name);
                          });
 
+// A typed character becomes its byte in the display's code page; one the
+// page lacks is dropped, and the marks are the same bytes in every page.
+TEST(KeyDecoderCodePage, CharactersMapToThePagesBytes) {
+    KeyDecoder decoder = make_key_decoder({});
+    decoder.code_page = 866;
+    const Words words =
+        run_feeds(decoder, at_once("\xD0\x96\xD1\x8F\xC3\xA9\xE2\x95\x94\xE2\x96\xBAj"));
+    // Zhe 0x86, ya 0xEF, e-acute dropped, the double corner 0xC9, the right mark 0x10.
+    EXPECT_EQ(words, (Words{0x0086, 0x00EF, 0x00C9, 0x0010, 0x246A}));
+    decoder.code_page = 437;
+    EXPECT_EQ(run_feeds(decoder, at_once("\xD0\x96\xC3\xA9")), (Words{0x0082}));
+}
+
 TEST(KeyDecoderTimeout, CountsFromTheFirstPendingByte) {
     KeyDecoder decoder = make_key_decoder({});
     Words out;
