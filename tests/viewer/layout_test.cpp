@@ -8,13 +8,13 @@
 
 #include "pc/dos.hpp"
 #include "pc/machine.hpp"
-#include "screen/layout.hpp"
 #include "support/terminal_checks.hpp"
+#include "viewer/layout.hpp"
 #include "viewer/line_store.hpp"
 
 namespace {
 
-using namespace screen;
+using namespace viewer;
 
 // A line table built straight in far memory from a list of texts.
 struct Store {
