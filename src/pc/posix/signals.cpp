@@ -60,6 +60,7 @@ void install(int signal_number, void (*handler)(int), struct sigaction* found) {
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
+    // sigaction fails only for a signal that cannot be caught; these can.
     ::sigaction(signal_number, &action, found);
 }
 
@@ -97,6 +98,7 @@ void install_console_handlers(HostState& h) {
 }
 
 void remove_console_handlers(HostState& h) {
+    // Putting back what sigaction itself gave cannot fail.
     ::sigaction(SIGCONT, &h.found.resume, nullptr);
     ::sigaction(SIGTSTP, &h.found.stop, nullptr);
     ::sigaction(SIGWINCH, &h.found.resize, nullptr);
@@ -139,6 +141,7 @@ void raise_unblocked(int signal_number) {
 
 HeldSignals::HeldSignals() {
     const sigset_t set = console_signals();
+    // sigprocmask fails only for a bad first argument.
     ::sigprocmask(SIG_BLOCK, &set, &before_);
 }
 
