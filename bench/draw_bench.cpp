@@ -14,7 +14,7 @@
 #include "pc/dos.hpp"
 #include "pc/machine.hpp"
 #include "pc/posix/display.hpp"
-#include "screen/layout.hpp"
+#include "viewer/layout.hpp"
 #include "viewer/line_store.hpp"
 #include "viewer/view_loop.hpp"
 #include "viewer/view_state.hpp"
@@ -66,7 +66,7 @@ bool can_move(const viewer::ViewState& view, console::KeyCode key, std::int16_t 
 // record of what the terminal shows.
 struct Viewer {
     Store store;
-    screen::ColourScheme colours;
+    viewer::ColourScheme colours;
     char file_name[16] = "bench.txt";
     char line_buffer[viewer::line_buffer_bytes];
     pc::posix::Shown shown;
@@ -75,16 +75,16 @@ struct Viewer {
     // A viewer at the top of a store of this width, presented once in full,
     // on a machine just reset.
     explicit Viewer(int width) : store(width) {
-        colours = screen::choose_colours();
-        shown.rows = screen::screen_rows;
-        shown.columns = screen::screen_columns;
-        screen::draw_frame(file_name, colours, line_buffer);
+        colours = viewer::choose_colours();
+        shown.rows = viewer::screen_rows;
+        shown.columns = viewer::screen_columns;
+        viewer::draw_frame(file_name, colours, line_buffer);
         turn(viewer::ViewState{});
     }
     // Draws the view and presents it; gives the bytes written.
     std::size_t turn(const viewer::ViewState& view) {
         out.clear();
-        screen::draw_view(view, store.table, store.count, colours, line_buffer);
+        viewer::draw_view(view, store.table, store.count, colours, line_buffer);
         pc::posix::render(pc::machine().video, shown, xterm_caps, out);
         benchmark::DoNotOptimize(out.data());
         return out.size();

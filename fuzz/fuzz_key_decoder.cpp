@@ -16,6 +16,7 @@
 
 #include "fuzz_input.hpp"
 #include "pc/posix/key_decoder.hpp"
+#include "pc/posix/terminfo.hpp"
 
 namespace {
 

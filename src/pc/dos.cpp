@@ -120,7 +120,7 @@ void write_stdout(const char* text, std::size_t length) {
         // The console shows the text at the cursor, at once.
         Video& video = machine().video;
         teletype(video, out.data(), out.size());
-        host::present();
+        present();
         return;
     }
     host::write_stdout_bytes(out.data(), out.size());
@@ -135,7 +135,7 @@ void write_stderr(const char* text, std::size_t length) {
 inline constexpr int stdin_status_wait_ms = 50;
 
 bool stdin_status() {
-    host::present();
+    present();
     return host::stdin_ready(stdin_status_wait_ms);
 }
 
@@ -182,15 +182,17 @@ void intdos(const Registers& in, Registers& out) {
         return;
     }
     if (subfunction == 0x00) {
-        out.dx = static_cast<std::uint16_t>((in.dx & 0xFF00) | (host::break_check() ? 1 : 0));
+        out.dx = static_cast<std::uint16_t>(
+            (in.dx & 0xFF00) | (host::break_check().value_or(machine().dos.break_check) ? 1 : 0));
     } else if (subfunction == 0x01) {
-        host::set_break_check((in.dx & 0xFF) != 0);
+        machine().dos.break_check = (in.dx & 0xFF) != 0;
+        host::set_break_check(machine().dos.break_check);
     }
     out.cflag = 0;
 }
 
 void idle() {
-    host::idle();
+    pc::idle();
 }
 
 bool console_present() {

@@ -79,7 +79,7 @@ void fill(TextStream& stream) {
     // Reading is waiting too: what the program drew is shown before the
     // first read and before any read that has to wait for its data.
     if (!stream.read_before || !host::file_ready(stream.descriptor)) {
-        host::present();
+        pc::present();
         stream.read_before = true;
     }
     // The raw bytes land one byte in, so that a held-back CR can go first.

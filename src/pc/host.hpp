@@ -1,19 +1,35 @@
 #pragma once
 // What the machine asks of its host, the adapter to a real system and
-// terminal. The build picks the host; pc/posix/ is the one for POSIX. With no
-// terminal the console calls do nothing, so tests run the machine as memory.
+// terminal. The host serves the machine and never reaches into it: every
+// call is given what it works on (the video memory to show, the keyboard
+// buffer to fill) and hands back what it found (the terminal's size and
+// display type), and the machine keeps its own state. The build picks the
+// host by platform, one folder each (src/pc/posix/ for POSIX); a host
+// implements every function declared here. With no terminal the console
+// calls do nothing, so tests run the machine as memory.
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "pc/dos.hpp"
+#include "pc/keyboard.hpp"
+#include "pc/video.hpp"
 
 namespace pc::host {
 
+// What the host found of the terminal at start.
+struct TerminalFound {
+    int rows = default_rows;                  // the terminal's size, or the PC's 80 x 25
+    int columns = default_columns;            // when it does not say
+    std::int16_t mode = monochrome_text_mode; // colour_text_mode when it shows colours
+};
+
 // Finds the terminal (the controlling one is /dev/tty), its size and
-// display type; changes nothing on it.
-void boot(const char* terminal);
+// display type, with keys read in the display's code page; changes nothing
+// on it. A terminal that cannot address its cursor is no terminal here.
+TerminalFound boot(const char* terminal, std::uint16_t code_page);
 // Forgets any terminal: the machine then runs as memory only (tests).
 void reset_headless();
 // Ends the process with this exit code.
@@ -21,29 +37,41 @@ void reset_headless();
 
 // ---- The console ----
 
+// Whether boot found a terminal to show the screen on.
 bool console_present();
 // Whether the terminal is taken (from the first touch until it is given back).
 bool console_taken();
 // The program touched the screen: take the terminal (raw input, cursor
 // hidden) if it is not taken yet and has not been given back.
 void touch_console();
-// Shows the video memory on the terminal: only what changed.
-void present();
+// Shows video on the terminal (only what changed since the last
+// presentation) and rings the terminal's bell video.pending_bells times.
+// Signals recorded since the last call are acted on first. False when the
+// terminal is not taken: nothing was shown and no bell rung.
+bool present(const Video& video);
 // Gives the terminal back as it was found: colours reset, screen blank,
-// cursor visible at the top left, settings restored.
-void give_back_console();
-// Presents, then waits for input or a signal, feeding the keyboard buffer.
-void idle();
+// cursor visible at the top left, settings restored. video is presented
+// first, so that nothing drawn is lost before the screen is blanked.
+void give_back_console(const Video& video);
+// Moves keystrokes already decoded into keyboard while it has room.
+void deliver_keys(Keyboard& keyboard);
+// Waits for input or a signal (the caller has presented), acts on the
+// signals, and moves what was typed into keyboard. Returns at once when the
+// terminal is not taken.
+void wait_for_input(Keyboard& keyboard);
 
 // ---- Standard streams ----
 
+// Whether standard output is the terminal.
 bool stdout_is_console();
 // Bytes to standard output as they stand: at once on a device, buffered in
 // a file until flush_stdout.
 void write_stdout_bytes(const char* bytes, std::size_t length);
+// Writes what write_stdout_bytes holds back.
 void flush_stdout();
 // Tests: standard output goes into sink (null: back to the process's own).
 void capture_stdout(std::string* sink);
+// Bytes to standard error, at once.
 void write_stderr(const char* bytes, std::size_t length);
 // Whether input waits on standard input, waiting up to wait_ms for it.
 bool stdin_ready(int wait_ms);
@@ -51,10 +79,13 @@ bool stdin_ready(int wait_ms);
 // ---- Ctrl-C and Ctrl-Break ----
 
 // Sends the signal of a vector (23h: SIGINT, 1Bh: SIGQUIT) to routine, or
-// back to the disposition found at start when routine is null.
+// back to the disposition found at start when routine is null. The routine
+// runs from the next presentation or wait, never inside the signal.
 void set_break_disposition(std::uint8_t vector, dos::InterruptRoutine routine);
-// The terminal's ISIG flag: whether Ctrl-C makes a signal.
-bool break_check();
+// The terminal's ISIG flag (whether Ctrl-C makes a signal); empty when there
+// is no terminal to ask.
+std::optional<bool> break_check();
+// Sets the terminal's ISIG flag; nothing without a terminal.
 void set_break_check(bool on);
 
 // ---- Memory ----
@@ -62,6 +93,7 @@ void set_break_check(bool on);
 // Address space for far memory, page-aligned, its pages given as they are
 // first touched; null when there is none.
 void* map_memory(std::size_t bytes);
+// Gives a range from map_memory back.
 void unmap_memory(void* memory, std::size_t bytes);
 // Gives the pages of a mapped range at once, in one call, rather than one
 // stop per page as each is first touched. Only speed depends on it.
@@ -76,6 +108,7 @@ int open_read_only(const char* name);
 bool file_ready(int descriptor);
 // Bytes read into buffer; 0 at the end, -1 on an error.
 long read_file(int descriptor, void* buffer, std::size_t bytes);
+// Closes a descriptor from open_read_only.
 void close_file(int descriptor);
 
 } // namespace pc::host

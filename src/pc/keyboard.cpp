@@ -1,6 +1,5 @@
 #include "pc/keyboard.hpp"
 
-#include "pc/dos.hpp"
 #include "pc/machine.hpp"
 
 namespace pc {
@@ -27,7 +26,7 @@ bool bios_key_status() {
 
 std::uint16_t bios_read_key() {
     while (!bios_key_status()) {
-        dos::idle();
+        idle();
     }
     return keyboard_pop(machine().keyboard);
 }

@@ -1,5 +1,6 @@
 #include "pc/machine.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -78,8 +79,42 @@ void reset_headless(std::int16_t rows, std::int16_t columns, std::int16_t mode) 
 void boot(const char* terminal) {
     const CodePage& page = code_page_from_environment();
     reset_vectors(machine().dos);
-    host::boot(terminal);
+    const host::TerminalFound found = host::boot(terminal, page.number);
+    machine().video = make_video(
+        static_cast<std::int16_t>(std::clamp<int>(found.rows, min_rows, max_rows)),
+        static_cast<std::int16_t>(std::clamp<int>(found.columns, min_columns, max_columns)),
+        found.mode);
     machine().video.code_page = page.number;
+}
+
+void present() {
+    Video& video = machine().video;
+    if (host::present(video)) {
+        video.pending_bells = 0;
+    }
+}
+
+void idle() {
+    Machine& m = machine();
+    host::deliver_keys(m.keyboard);
+    if (m.keyboard.count != 0 || !host::console_taken()) {
+        return;
+    }
+    present();
+    host::wait_for_input(m.keyboard);
+}
+
+Video& touched_video() {
+    host::touch_console();
+    return machine().video;
+}
+
+void give_back_console() {
+    Video& video = machine().video;
+    if (host::console_taken()) {
+        host::give_back_console(video);
+        video.pending_bells = 0;
+    }
 }
 
 void terminate(int exit_code) {

@@ -74,6 +74,18 @@ Machine& machine();
 // the screen is first touched.
 void boot(const char* terminal = "/dev/tty");
 
+// Shows the video memory on the terminal, if it is taken, with the bells
+// rung since the last presentation.
+void present();
+// Idle time: presents, then sleeps until input or a signal comes, filling
+// the keyboard buffer. Returns at once when keystrokes wait.
+void idle();
+// The video memory for the screen layer, with the terminal taken on the
+// first touch.
+Video& touched_video();
+// Gives the terminal back, the video memory shown first.
+void give_back_console();
+
 // Ends the program with an exit code, flushing standard output first.
 [[noreturn]] void terminate(int exit_code);
 

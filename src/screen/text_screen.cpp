@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "pc/host.hpp"
 #include "pc/machine.hpp"
 
 static_assert(screen::monochrome_video_mode == pc::monochrome_text_mode);
@@ -13,8 +12,7 @@ namespace {
 
 // Video memory, with the terminal taken on the first touch.
 pc::Video& video_memory() {
-    pc::host::touch_console();
-    return pc::machine().video;
+    return pc::touched_video();
 }
 
 std::uint8_t current_attribute(const pc::TextState& text) {
@@ -157,7 +155,7 @@ void show_cursor(std::int16_t visible) {
 }
 
 void restore_video_mode() {
-    pc::host::give_back_console();
+    pc::give_back_console();
     pc::Video& video = pc::machine().video;
     const pc::CursorShape shape = video.start_shape;
     video = pc::make_video(video.rows, video.columns, video.mode);

@@ -4,7 +4,7 @@
 
 #include "console/guard.hpp"
 #include "pc/dos.hpp"
-#include "screen/layout.hpp"
+#include "viewer/layout.hpp"
 #include "viewer/line_store.hpp"
 #include "viewer/view_loop.hpp"
 
@@ -35,7 +35,7 @@ int run(int argc, char** argv) {
         return 1;
     }
     console::screen_open();
-    const screen::ColourScheme colours = screen::choose_colours();
+    const ColourScheme colours = viewer::choose_colours();
     const LineTable table{pc::dos::far_malloc(line_table_bytes)};
     if (!table.block) {
         write_message("File too large!\nPress any key.\n");
@@ -46,7 +46,7 @@ int run(int argc, char** argv) {
         return 1;
     }
     char line_buffer[line_buffer_bytes];
-    screen::draw_frame(argv[1], colours, line_buffer);
+    draw_frame(argv[1], colours, line_buffer);
     const std::int16_t line_count = load_lines(*file, table, line_buffer);
     ViewState state;
     view_loop(state, table, line_count, colours, line_buffer);

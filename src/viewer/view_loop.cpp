@@ -65,9 +65,9 @@ bool apply_key(ViewState& state, console::KeyCode key, std::int16_t line_count) 
 }
 
 void view_loop(ViewState& state, LineTable table, std::int16_t line_count,
-               const screen::ColourScheme& colours, char* line_buffer) {
+               const ColourScheme& colours, char* line_buffer) {
     do {
-        screen::draw_view(state, table, line_count, colours, line_buffer);
+        draw_view(state, table, line_count, colours, line_buffer);
     } while (apply_key(state, console::read_key(), line_count));
 }
 

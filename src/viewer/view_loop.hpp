@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "console/keys.hpp"
-#include "screen/layout.hpp"
+#include "viewer/layout.hpp"
 #include "viewer/line_store.hpp"
 #include "viewer/view_state.hpp"
 
@@ -32,7 +32,7 @@ inline constexpr console::KeyCode key_page_down = 0xD1;
 
 // One turn per key until Escape; every turn draws the whole view first.
 void view_loop(ViewState& state, LineTable table, std::int16_t line_count,
-               const screen::ColourScheme& colours, char* line_buffer);
+               const ColourScheme& colours, char* line_buffer);
 
 // Applies one key to the view, sounding the bell at the edges, then clamps
 // top_line to 0 .. line_count - 12. False for Escape.

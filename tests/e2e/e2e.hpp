@@ -2,7 +2,11 @@
 // What every end-to-end test of the viewer uses: the binary under test, the
 // harness and the checks of how the terminal is left.
 
+#include <fstream>
+#include <string>
 #include <string_view>
+
+#include <sys/types.h>
 
 #include "support/pty_session.hpp"
 #include "support/sample_files.hpp"
@@ -22,5 +26,24 @@ inline constexpr const char* binary = GLANCER_BINARY;
 
 // Keys as an xterm sends them.
 inline constexpr std::string_view escape = "\x1b";
+
+// Waits for the viewer's first whole screen: the status row, then the rest
+// of that presentation. False when the status row never came.
+inline bool wait_ready(PtySession& session) {
+    const bool shown = session.wait_for_text("GLANCER Utility");
+    session.wait_quiet();
+    return shown;
+}
+
+// The state letter of a process from /proc/PID/stat: R, S, T (stopped),
+// Z (ended, not yet reaped), ...; '?' when there is no such process.
+inline char process_state(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // The name in parentheses may hold anything; the state follows its end.
+    const std::size_t name_end = line.rfind(')');
+    return name_end == std::string::npos || name_end + 2 >= line.size() ? '?' : line[name_end + 2];
+}
 
 } // namespace glancer_e2e

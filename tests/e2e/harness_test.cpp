@@ -2,6 +2,7 @@
 // writes reaches the screen, keys reach the child, its end is reported, and
 // it runs in its own session with the terminal (or none) it was promised.
 
+#include "e2e/e2e.hpp"
 #include "support/pty_session.hpp"
 #include "support/sample_files.hpp"
 
@@ -37,13 +38,8 @@ std::string read_file(const std::string& path) {
 
 // Whether a process still runs (a zombie has finished running).
 bool process_running(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) {
-        return false;
-    }
-    const std::size_t name_end = line.rfind(')');
-    return name_end != std::string::npos && name_end + 2 < line.size() && line[name_end + 2] != 'Z';
+    const char state = glancer_e2e::process_state(pid);
+    return state != '?' && state != 'Z';
 }
 
 // Sets a variable in this process for one test and puts it back after.

@@ -23,12 +23,6 @@ namespace {
 
 using namespace glancer_e2e;
 
-bool ready(PtySession& session) {
-    const bool shown = session.wait_for_text("GLANCER Utility");
-    session.wait_quiet();
-    return shown;
-}
-
 // Peak resident memory of a running process, in kilobytes.
 long peak_resident_kb(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -59,7 +53,7 @@ TEST(Signals, EndingSignalsGiveTheTerminalBackThenEndByTheSameSignal) {
     for (const int signal_number : {SIGTERM, SIGHUP, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) {
         PtySession session({binary, file});
         const termios before = session.initial_settings();
-        ASSERT_TRUE(ready(session));
+        ASSERT_TRUE(wait_ready(session));
         session.signal(signal_number);
         EXPECT_EQ(session.wait_exit(), 128 + signal_number) << strsignal(signal_number);
         expect_given_back(session);
@@ -72,7 +66,7 @@ TEST(Signals, SignalsIgnoredByTheParentStayIgnored) {
     const std::string file = dir.write("a.txt", glancer_test::lines_file(50, 40));
     PtySession session(
         {"/bin/sh", "-c", std::string("trap '' TSTP HUP TERM; exec ") + binary + " " + file});
-    ASSERT_TRUE(ready(session));
+    ASSERT_TRUE(wait_ready(session));
     for (const int signal_number : {SIGTSTP, SIGHUP, SIGTERM}) {
         session.signal(signal_number);
     }
@@ -94,7 +88,7 @@ TEST(Terminals, NoScrollSequencesWhereTheTerminalLacksThem) {
         PtyOptions options;
         options.environment = {std::string("TERM=") + term};
         PtySession session({binary, file}, options);
-        ASSERT_TRUE(ready(session));
+        ASSERT_TRUE(wait_ready(session));
         const std::size_t before_bytes = session.output_size();
         session.send("\x1b[B");
         ASSERT_TRUE(session.wait_response(before_bytes));
@@ -113,7 +107,7 @@ TEST(Signals, StopFromOutsideThenContinueRepaints) {
     const std::string file = dir.write("a.txt", glancer_test::lines_file(50, 40));
     PtySession session({binary, file});
     const termios before = session.initial_settings();
-    ASSERT_TRUE(ready(session));
+    ASSERT_TRUE(wait_ready(session));
     const std::string view = session.screen().dump();
     std::size_t before_bytes = session.output_size();
     session.signal(SIGTSTP);
@@ -191,7 +185,7 @@ TEST(Terminals, OddSizesAndAResize) {
     }
     // Shrink, then grow: the view is cut, then the new area stays blank.
     PtySession session({binary, file});
-    ASSERT_TRUE(ready(session));
+    ASSERT_TRUE(wait_ready(session));
     std::size_t before_bytes = session.output_size();
     session.resize(10, 30);
     ASSERT_TRUE(session.wait_response(before_bytes));
@@ -240,7 +234,7 @@ TEST(HostileInput, FileAndNameCannotReachTheTerminal) {
     PtyOptions options;
     options.working_directory = dir.path();
     PtySession session({binary, name}, options);
-    ASSERT_TRUE(ready(session));
+    ASSERT_TRUE(wait_ready(session));
     auto& screen = session.screen();
     EXPECT_EQ(screen.title(), "");
     EXPECT_FALSE(screen.alternate_screen());
@@ -341,7 +335,7 @@ TEST(NothingWritten, FileUnchangedNothingCreated) {
     PtyOptions options;
     options.working_directory = dir.path();
     PtySession session({binary, file}, options);
-    ASSERT_TRUE(ready(session));
+    ASSERT_TRUE(wait_ready(session));
     // The file is open for reading only.
     bool read_only = false;
     const std::string fds = "/proc/" + std::to_string(session.pid()) + "/fdinfo";
@@ -373,12 +367,6 @@ TEST(NothingWritten, FileUnchangedNothingCreated) {
     EXPECT_EQ(directory_listing(dir.path()), listing);
 }
 
-} // namespace
-
-namespace {
-
-using namespace glancer_e2e;
-
 TEST(Names, OddNamesOpenByTheirOwnBytesAndShowAsTyped) {
     TempDir dir;
     struct Case {
@@ -395,7 +383,7 @@ TEST(Names, OddNamesOpenByTheirOwnBytesAndShowAsTyped) {
         PtyOptions options;
         options.working_directory = dir.path();
         PtySession session({binary, c.name}, options);
-        ASSERT_TRUE(ready(session)) << c.name;
+        ASSERT_TRUE(wait_ready(session)) << c.name;
         const std::string header = session.screen().row_text(0);
         EXPECT_EQ(header.substr(header.find("File: ") + 6, c.header.size()), c.header);
         EXPECT_NE(session.screen().row_text(1).find("contents of"), std::string::npos) << c.name;
@@ -403,12 +391,6 @@ TEST(Names, OddNamesOpenByTheirOwnBytesAndShowAsTyped) {
         EXPECT_EQ(session.wait_exit(), 0);
     }
 }
-
-} // namespace
-
-namespace {
-
-using namespace glancer_e2e;
 
 // The one child of a process, by /proc.
 pid_t only_child(pid_t parent) {
@@ -419,15 +401,6 @@ pid_t only_child(pid_t parent) {
     return child;
 }
 
-// The state letter of a process: R, S, T (stopped), ...
-char process_state(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    const std::size_t close = line.rfind(')');
-    return close == std::string::npos || close + 2 >= line.size() ? '?' : line[close + 2];
-}
-
 TEST(Signals, StopFromOutsideGivesTheTerminalBackWhileStopped) {
     TempDir dir;
     const std::string file = dir.write("a.txt", glancer_test::lines_file(50, 40));
@@ -435,7 +408,7 @@ TEST(Signals, StopFromOutsideGivesTheTerminalBackWhileStopped) {
     // own, as an interactive shell does, so that a stop really stops it.
     PtySession session(
         {"/bin/sh", "-c", std::string("set -m; ") + binary + " " + file + "; exec sleep 30"});
-    ASSERT_TRUE(ready(session));
+    ASSERT_TRUE(wait_ready(session));
     const pid_t viewer = only_child(session.pid());
     ASSERT_GT(viewer, 0);
     const std::size_t before_bytes = session.output_size();

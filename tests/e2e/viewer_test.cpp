@@ -35,10 +35,7 @@ struct Viewer {
     Viewer(const std::string& bytes, PtyOptions options = {}, const char* program = binary)
         : path(dir.write("view.txt", bytes)), session({program, path}, options) {}
     // Waits for the first complete screen.
-    void wait_ready() {
-        ASSERT_TRUE(session.wait_for_text("GLANCER Utility"));
-        session.wait_quiet();
-    }
+    void wait_ready() { ASSERT_TRUE(glancer_e2e::wait_ready(session)); }
     // Types a key and waits for the whole answer; a key that changes
     // nothing on the screen gets none, so only quiet is waited for.
     void key(std::string_view bytes, bool answered = true) {
@@ -199,8 +196,7 @@ TEST(Guard, BreakCheckFlagRestoredWhetherOnOrOff) {
         PtySession session(
             {"/bin/sh", "-c",
              std::string(isig ? "" : "stty -isig; ") + "exec " + binary + " " + file});
-        ASSERT_TRUE(session.wait_for_text("GLANCER Utility"));
-        session.wait_quiet();
+        ASSERT_TRUE(glancer_e2e::wait_ready(session));
         EXPECT_EQ(session.terminal_settings().c_lflag & ISIG, 0u)
             << "Ctrl-C makes no signal while it runs";
         session.send(escape);

@@ -9,8 +9,6 @@
 #include "pc/code_page.hpp"
 #include "pc/cp437.hpp"
 
-#include <term.h>
-
 namespace pc::posix {
 
 namespace {
@@ -389,18 +387,24 @@ Outcome step_utf8(std::string_view input, bool at_end, const CodePage& page) {
     return {Action::key, length, keystroke(0, *byte)};
 }
 
-// A control sequence: CSI, parameter and intermediate bytes, a final byte.
-Outcome step_csi(std::string_view input, bool at_end) {
-    if (input.size() > 2 && input[2] == 'M') {
-        return input.size() >= x10_mouse_bytes ? dropped(x10_mouse_bytes)
-                                               : unfinished(input, at_end);
-    }
+// The bytes that may stand between a sequence's opening and its final byte.
+struct MiddleBytes {
+    unsigned char first; // lowest byte that may stand there
+    unsigned char last;  // highest
+};
+// CSI: parameter and intermediate bytes. SS3: modifier digits and the like.
+constexpr MiddleBytes csi_middle{0x20, 0x3F};
+constexpr MiddleBytes ss3_middle{0x30, 0x3F};
+
+// A sequence of an opening (ESC and one byte), middle bytes in a range,
+// and a final byte; a byte that can belong to neither ends it before itself.
+Outcome step_sequence(std::string_view input, bool at_end, MiddleBytes middle) {
     for (std::size_t i = 2; i < input.size(); ++i) {
         const auto byte = static_cast<unsigned char>(input[i]);
         if (byte >= 0x40 && byte <= 0x7E) {
             return dropped(i + 1);
         }
-        if (byte < 0x20 || byte > 0x3F) {
+        if (byte < middle.first || byte > middle.last) {
             // It cannot belong to the sequence: drop what came before it.
             return dropped(i);
         }
@@ -408,18 +412,14 @@ Outcome step_csi(std::string_view input, bool at_end) {
     return unfinished(input, at_end);
 }
 
-// A single shift 3 sequence: SS3, perhaps modifier digits, a final byte.
-Outcome step_ss3(std::string_view input, bool at_end) {
-    for (std::size_t i = 2; i < input.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(input[i]);
-        if (byte >= 0x40 && byte <= 0x7E) {
-            return dropped(i + 1);
-        }
-        if (byte < 0x30 || byte > 0x3F) {
-            return dropped(i);
-        }
+// A control sequence: CSI, parameter and intermediate bytes, a final byte;
+// or an old-form mouse report.
+Outcome step_csi(std::string_view input, bool at_end) {
+    if (input.size() > 2 && input[2] == 'M') {
+        return input.size() >= x10_mouse_bytes ? dropped(x10_mouse_bytes)
+                                               : unfinished(input, at_end);
     }
-    return unfinished(input, at_end);
+    return step_sequence(input, at_end, csi_middle);
 }
 
 // Whether ESC and this byte open a string (OSC, DCS, APC, PM, SOS).
@@ -455,7 +455,7 @@ Outcome step_escape_syntax(std::string_view input, bool at_end) {
         return step_csi(input, at_end);
     }
     if (second == 'O') {
-        return step_ss3(input, at_end);
+        return step_sequence(input, at_end, ss3_middle);
     }
     if (opens_string(second)) {
         return step_string(input, at_end);
@@ -595,36 +595,22 @@ void decode_expire(KeyDecoder& decoder, std::int64_t now_ms, std::vector<std::ui
     decoder.pending.clear();
 }
 
-std::vector<KeySequence> terminfo_key_sequences() {
-    std::vector<KeySequence> sequences;
-    if (cur_term == nullptr) {
-        return sequences;
-    }
-    const auto add = [&sequences](const std::string& name, std::uint16_t word) {
-        const char* bytes = tigetstr(name.c_str());
-        // Null: the terminal has no such key; -1: not a string capability.
-        if (bytes == nullptr || bytes == reinterpret_cast<char*>(-1)) {
-            return;
-        }
-        KeySequence sequence{bytes, word};
-        if (usable_sequence(sequence)) {
-            sequences.push_back(std::move(sequence));
-        }
-    };
+std::vector<KeyCapability> key_capabilities() {
+    std::vector<KeyCapability> capabilities;
     for (const CursorKey& key : cursor_keys) {
         const std::string modified = std::string("k") + key.modified_name;
-        add(key.terminfo_name, key.plain);
-        add(modified, cursor_word(key, shift_modifier));
-        add(modified + "3", cursor_word(key, alt_modifier));
-        add(modified + "5", cursor_word(key, ctrl_modifier));
+        capabilities.push_back({key.terminfo_name, key.plain});
+        capabilities.push_back({modified, cursor_word(key, shift_modifier)});
+        capabilities.push_back({modified + "3", cursor_word(key, alt_modifier)});
+        capabilities.push_back({modified + "5", cursor_word(key, ctrl_modifier)});
     }
     for (const FunctionKey& key : function_keys) {
-        add(key.terminfo_name, function_word(key, no_modifier));
+        capabilities.push_back({key.terminfo_name, function_word(key, no_modifier)});
     }
     for (const TerminfoKey& key : other_terminfo_keys) {
-        add(key.name, key.word);
+        capabilities.push_back({key.name, key.word});
     }
-    return sequences;
+    return capabilities;
 }
 
 } // namespace pc::posix

@@ -41,8 +41,14 @@ int decode_timeout(const KeyDecoder& decoder, std::int64_t now_ms);
 // Escape; an unfinished sequence is dropped.
 void decode_expire(KeyDecoder& decoder, std::int64_t now_ms, std::vector<std::uint16_t>& out);
 
-// The key strings of the current terminfo entry (set up by the caller),
-// each with its PC keystroke.
-std::vector<KeySequence> terminfo_key_sequences();
+// A terminfo key capability and the PC keystroke its string stands for.
+struct KeyCapability {
+    std::string name;   // the capability's name, as kcuu1
+    std::uint16_t word; // the PC keystroke
+};
+
+// The key capabilities the decoder gives meaning to: the terminfo reader
+// looks each up and hands the strings it finds to make_key_decoder.
+std::vector<KeyCapability> key_capabilities();
 
 } // namespace pc::posix

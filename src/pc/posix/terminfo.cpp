@@ -5,6 +5,21 @@
 
 namespace pc::posix {
 
+std::vector<KeySequence> terminfo_key_sequences() {
+    std::vector<KeySequence> sequences;
+    if (cur_term == nullptr) {
+        return sequences;
+    }
+    for (const KeyCapability& capability : key_capabilities()) {
+        const char* bytes = ::tigetstr(capability.name.c_str());
+        // Null: the terminal has no such key; -1: not a string capability.
+        if (bytes != nullptr && bytes != reinterpret_cast<char*>(-1)) {
+            sequences.push_back({bytes, capability.word});
+        }
+    }
+    return sequences;
+}
+
 TerminfoFacts read_terminfo(int descriptor) {
     TerminfoFacts facts;
     int error = 0;

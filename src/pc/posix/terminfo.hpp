@@ -23,6 +23,10 @@ struct TerminfoFacts {
     std::vector<KeySequence> keys; // the key strings, each with its PC keystroke
 };
 
+// The key strings of the current terminfo entry (set up by the caller),
+// each with its PC keystroke; empty when no entry is set up.
+std::vector<KeySequence> terminfo_key_sequences();
+
 // Reads the facts of TERM's terminfo entry for this descriptor; nothing of
 // terminfo stays set up afterwards.
 TerminfoFacts read_terminfo(int descriptor);

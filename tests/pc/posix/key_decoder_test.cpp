@@ -1,4 +1,5 @@
 #include "pc/posix/key_decoder.hpp"
+#include "pc/posix/terminfo.hpp"
 
 #include <cstdint>
 #include <ostream>

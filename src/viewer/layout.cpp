@@ -1,4 +1,4 @@
-#include "screen/layout.hpp"
+#include "viewer/layout.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,7 +7,7 @@
 
 #include "screen/text_screen.hpp"
 
-namespace screen {
+namespace viewer {
 
 namespace {
 
@@ -29,8 +29,8 @@ constexpr ColourScheme colour_scheme{1, 7, 7, 0, 14, 12};
 constexpr ColourScheme monochrome_scheme{7, 0, 0, 7, 15, 15};
 
 void select_colours(std::int16_t background, std::int16_t text) {
-    set_background_colour(background);
-    set_text_colour(text);
+    screen::set_background_colour(background);
+    screen::set_text_colour(text);
 }
 
 // How many columns a write of text reaches from column 1: a CR starts the
@@ -47,61 +47,61 @@ std::size_t columns_reached(const char* text, std::size_t width) {
 
 // Writes a number left-aligned in a blank-filled field, composed in the line buffer.
 void write_field(std::int16_t column, int width, long value, char* line_buffer) {
-    std::snprintf(line_buffer, viewer::line_buffer_bytes, "%-*ld", width, value);
-    set_text_position(1, column);
-    write_text(line_buffer);
+    std::snprintf(line_buffer, line_buffer_bytes, "%-*ld", width, value);
+    screen::set_text_position(1, column);
+    screen::write_text(line_buffer);
 }
 
 } // namespace
 
 ColourScheme choose_colours() {
-    VideoConfig config{};
-    get_video_config(config);
-    return config.video_mode == monochrome_video_mode ? monochrome_scheme : colour_scheme;
+    screen::VideoConfig config{};
+    screen::get_video_config(config);
+    return config.video_mode == screen::monochrome_video_mode ? monochrome_scheme : colour_scheme;
 }
 
 void draw_frame(char* file_name, const ColourScheme& colours, char* line_buffer) {
-    set_text_window(1, 1, screen_rows, screen_columns);
-    set_wrapping(0);
+    screen::set_text_window(1, 1, screen_rows, screen_columns);
+    screen::set_wrapping(0);
     select_colours(colours.frame_background, colours.frame_text);
     std::memcpy(line_buffer, header_labels.data(), header_labels.size());
     std::memset(line_buffer + header_labels.size(), ' ', header_labels.size());
     line_buffer[screen_columns] = '\0';
-    set_text_position(1, 1);
-    write_text(line_buffer);
+    screen::set_text_position(1, 1);
+    screen::write_text(line_buffer);
     for (char* p = file_name; *p != '\0'; ++p) {
         if (*p >= 'a' && *p <= 'z') {
             *p = static_cast<char>(*p - 'a' + 'A');
         }
     }
-    set_text_position(1, file_name_column);
-    write_text(file_name);
+    screen::set_text_position(1, file_name_column);
+    screen::write_text(file_name);
     std::memcpy(line_buffer, status_text.data(), status_text.size());
     line_buffer[status_text.size()] = '\0';
-    set_text_position(status_row, 1);
-    write_text(line_buffer);
+    screen::set_text_position(status_row, 1);
+    screen::write_text(line_buffer);
     select_colours(colours.body_background, colours.body_text);
 }
 
-void draw_view(const viewer::ViewState& state, viewer::LineTable table, std::int16_t line_count,
+void draw_view(const ViewState& state, LineTable table, std::int16_t line_count,
                const ColourScheme& colours, char* line_buffer) {
     select_colours(colours.frame_background, colours.frame_text);
     write_field(line_field_column, line_field_width, state.top_line + 1L, line_buffer);
     write_field(column_field_column, column_field_width, state.column_offset, line_buffer);
     select_colours(colours.body_background, colours.body_text);
-    const std::size_t characters = viewer::line_buffer_characters;
+    const std::size_t characters = line_buffer_characters;
     // Rows are cut at the screen's edge on a screen narrower than the layout.
-    VideoConfig config{};
-    get_video_config(config);
+    screen::VideoConfig config{};
+    screen::get_video_config(config);
     const auto width =
         static_cast<std::size_t>(std::clamp<std::int16_t>(config.text_columns, 1, screen_columns));
     for (std::int16_t r = 0; r < body_rows; ++r) {
         const auto row = static_cast<std::int16_t>(r + first_body_row);
-        set_text_position(row, 1);
+        screen::set_text_position(row, 1);
         const int n = state.top_line + r;
         std::size_t length = 1;
         if (n < line_count) {
-            const char* text = viewer::line_text(table, static_cast<std::int16_t>(n));
+            const char* text = line_text(table, static_cast<std::int16_t>(n));
             length = std::strlen(text);
             std::memcpy(line_buffer, text, length);
         } else {
@@ -110,26 +110,26 @@ void draw_view(const viewer::ViewState& state, viewer::LineTable table, std::int
         std::memset(line_buffer + length, ' ', characters - length);
         line_buffer[characters] = '\0';
         if (std::memchr(line_buffer, left_mark, characters) != nullptr) {
-            set_text_colour(colours.left_mark_text);
+            screen::set_text_colour(colours.left_mark_text);
         } else if (std::memchr(line_buffer, right_mark, characters) != nullptr) {
-            set_text_colour(colours.right_mark_text);
+            screen::set_text_colour(colours.right_mark_text);
         }
         // From offset 499 on no character is left; the buffer ends there.
         const std::size_t offset =
             std::min<std::size_t>(static_cast<std::size_t>(state.column_offset), characters);
         const char* shown = line_buffer + offset;
-        write_text(shown);
+        screen::write_text(shown);
         const std::size_t reached = columns_reached(shown, width);
         if (reached < width) {
             // The columns that no character reached are blanked, so that no
             // row keeps characters of an earlier turn.
             std::memset(line_buffer, ' ', width - reached);
             line_buffer[width - reached] = '\0';
-            set_text_position(row, static_cast<std::int16_t>(reached + 1));
-            write_text(line_buffer);
+            screen::set_text_position(row, static_cast<std::int16_t>(reached + 1));
+            screen::write_text(line_buffer);
         }
-        set_text_colour(colours.body_text);
+        screen::set_text_colour(colours.body_text);
     }
 }
 
-} // namespace screen
+} // namespace viewer

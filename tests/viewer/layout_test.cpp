@@ -8,13 +8,13 @@
 
 #include "pc/dos.hpp"
 #include "pc/machine.hpp"
-#include "screen/layout.hpp"
 #include "support/terminal_checks.hpp"
+#include "viewer/layout.hpp"
 #include "viewer/line_store.hpp"
 
 namespace {
 
-using namespace screen;
+using namespace viewer;
 
 // A line table built straight in far memory from a list of texts.
 struct Store {
@@ -67,11 +67,6 @@ struct Screen {
         draw_view(state, store.table, store.count, colours, buffer);
     }
 };
-
-TEST(Layout, ChooseColoursByVideoMode) {
-    EXPECT_EQ(Screen(pc::colour_text_mode).colours, (ColourScheme{1, 7, 7, 0, 14, 12}));
-    EXPECT_EQ(Screen(pc::monochrome_text_mode).colours, (ColourScheme{7, 0, 0, 7, 15, 15}));
-}
 
 TEST(Layout, FirstViewOfASmallFileInBothSchemes) {
     struct Scheme {
@@ -159,11 +154,22 @@ TEST(Layout, LoneCarriageReturnAndTab) {
 
 TEST(Layout, NoRowKeepsCharactersOfAnEarlierTurn) {
     Screen screen;
-    Store store({std::string(200, 'z'), "q"});
+    const std::string wide(499, 'z');
+    Store store({wide, "q", wide, "ab"});
     screen.view(store, {0, 0});
+    // A short line after a wide one in the same turn: the rest of the line
+    // buffer is blank, not the wide line's characters.
+    EXPECT_EQ(row_text(3), padded("q"));
+    EXPECT_EQ(row_text(5), padded("ab"));
+    // Near the last offset a few characters are left: the columns past them
+    // lose what the turn before showed there.
+    screen.view(store, {0, 490});
+    EXPECT_EQ(row_text(2), padded(std::string(9, 'z')));
+    EXPECT_EQ(row_text(3), padded(""));
     screen.view(store, {1, 0});
     EXPECT_EQ(row_text(2), padded("q"));
-    EXPECT_EQ(row_text(3), padded(""));
+    EXPECT_EQ(row_text(3), wide.substr(0, 80));
+    EXPECT_EQ(row_text(5), padded(""));
 }
 
 TEST(Layout, LineFieldAtTheLastLine) {

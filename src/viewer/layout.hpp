@@ -1,13 +1,14 @@
 #pragma once
-// The look of the 80 x 25 text screen: the colour scheme, the frame (header
-// and status rows) and the view (position fields and 23 body rows).
+// The view's own drawing on the 80 x 25 text screen: the colour scheme, the
+// frame (header and status rows) and the view (position fields and 23 body
+// rows), all through the text-screen operations.
 
 #include <cstdint>
 
 #include "viewer/line_store.hpp"
 #include "viewer/view_state.hpp"
 
-namespace screen {
+namespace viewer {
 
 inline constexpr std::int16_t screen_rows = 25;
 inline constexpr std::int16_t screen_columns = 80;
@@ -39,7 +40,7 @@ ColourScheme choose_colours();
 void draw_frame(char* file_name, const ColourScheme& colours, char* line_buffer);
 
 // Draws the line field, the column field and the 23 body rows.
-void draw_view(const viewer::ViewState& state, viewer::LineTable table, std::int16_t line_count,
+void draw_view(const ViewState& state, LineTable table, std::int16_t line_count,
                const ColourScheme& colours, char* line_buffer);
 
-} // namespace screen
+} // namespace viewer

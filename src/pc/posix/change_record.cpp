@@ -1,0 +1,37 @@
+#include "pc/posix/change_record.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#include "pc/posix/system.hpp"
+
+namespace pc::posix {
+
+void record_settings_change(ChangeRecord& record, const termios& found) {
+    if (record.settings_changed == 0) {
+        record.settings = found;
+        record.settings_changed = 1;
+    }
+}
+
+void record_screen_change(ChangeRecord& record, std::string_view undo) {
+    record.screen_changed = 0;
+    record.undo_length = std::min(undo.size(), undo_bytes_max);
+    std::memcpy(record.undo, undo.data(), record.undo_length);
+    record.screen_changed = 1;
+}
+
+void give_back_changes(ChangeRecord& record, int tty) {
+    if (record.screen_changed != 0) {
+        // Should the terminal take no more, the settings are still given back.
+        sys::write_all(tty, record.undo, record.undo_length);
+        record.screen_changed = 0;
+    }
+    if (record.settings_changed != 0) {
+        // A failure leaves nothing more to try: the terminal is gone or refuses.
+        sys::retry_interrupted([&] { return sys::tcsetattr(tty, &record.settings); });
+        record.settings_changed = 0;
+    }
+}
+
+} // namespace pc::posix

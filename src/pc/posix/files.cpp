@@ -1,0 +1,57 @@
+// Files read from the system, and the address space of far memory.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+
+#include "pc/host.hpp"
+#include "pc/posix/system.hpp"
+
+namespace pc::host {
+
+void* map_memory(std::size_t bytes) {
+    return posix::sys::mmap(bytes);
+}
+
+void unmap_memory(void* memory, std::size_t bytes) {
+    // Only the end of the program unmaps; a failure there loses nothing.
+    posix::sys::munmap(memory, bytes);
+}
+
+void prepare_memory(void* memory, std::size_t bytes) {
+    // Older kernels lack the advice; the pages then come as they are touched.
+    ::madvise(memory, bytes, MADV_POPULATE_WRITE);
+}
+
+int open_read_only(const char* name) {
+    const int descriptor = posix::sys::retry_interrupted(
+        [&] { return posix::sys::open(name, O_RDONLY | O_NOCTTY | O_CLOEXEC); });
+    if (descriptor < 0) {
+        return -1;
+    }
+    struct stat status {};
+    if (::fstat(descriptor, &status) < 0 || S_ISDIR(status.st_mode)) {
+        // Only read from: a failed close loses nothing.
+        posix::sys::close(descriptor);
+        return -1;
+    }
+    return descriptor;
+}
+
+bool file_ready(int descriptor) {
+    pollfd file{descriptor, POLLIN, 0};
+    return posix::sys::poll(&file, 1, 0) != 0;
+}
+
+long read_file(int descriptor, void* buffer, std::size_t bytes) {
+    return static_cast<long>(
+        posix::sys::retry_interrupted([&] { return posix::sys::read(descriptor, buffer, bytes); }));
+}
+
+void close_file(int descriptor) {
+    // Only read from: a failed close loses nothing, and it is never retried.
+    posix::sys::close(descriptor);
+}
+
+} // namespace pc::host

@@ -1,0 +1,76 @@
+#pragma once
+// The POSIX host's state: the terminal, what was changed on it, the signals
+// waiting to be acted on, and the presenter's and decoder's own state. One
+// per process; the host's files share it, and the signal handlers reach it.
+
+#include <csignal>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include <termios.h>
+
+#include "pc/dos.hpp"
+#include "pc/posix/change_record.hpp"
+#include "pc/posix/display.hpp"
+#include "pc/posix/key_decoder.hpp"
+
+namespace pc::posix {
+
+enum class ConsoleState { free, taken, given_back };
+
+// Signals that end the program; the terminal is given back before they do.
+inline constexpr int ending_signals[] = {SIGTERM, SIGHUP, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+// Signals that came and wait to be acted on: each handler sets its flag,
+// wakes the wait, and does nothing more.
+struct PendingSignals {
+    volatile std::sig_atomic_t resized = 0;   // SIGWINCH: the size may have changed
+    volatile std::sig_atomic_t stop = 0;      // SIGTSTP: a stop was asked for
+    volatile std::sig_atomic_t continued = 0; // SIGCONT: the process goes on after a stop
+    volatile std::sig_atomic_t interrupt = 0; // SIGINT: Ctrl-C
+    volatile std::sig_atomic_t quit = 0;      // SIGQUIT: Ctrl-Break
+};
+
+// The dispositions found before the host installed its own handlers, put
+// back when it removes them.
+struct FoundDispositions {
+    struct sigaction interrupt {};                        // SIGINT
+    struct sigaction quit {};                             // SIGQUIT
+    struct sigaction ending[std::size(ending_signals)]{}; // one per ending signal
+    struct sigaction resize {};                           // SIGWINCH
+    struct sigaction stop {};                             // SIGTSTP
+    struct sigaction resume {};                           // SIGCONT
+};
+
+struct HostState {
+    int tty = -1;                // the controlling terminal, -1 when there is none
+    bool stdout_console = false; // standard output is a terminal
+    termios raw{};               // the settings while the terminal is taken
+    // A ConsoleState; read by the ending path's handler.
+    volatile std::sig_atomic_t state = static_cast<int>(ConsoleState::free);
+    ChangeRecord changes;                  // what was changed on the terminal, with its undo
+    PendingSignals pending;                // signals not yet acted on
+    FoundDispositions found;               // dispositions to put back
+    int wake[2] = {-1, -1};                // self-pipe: a signal handler wakes the idle wait
+    DisplayCaps caps;                      // what the presenter may rely on
+    Shown shown;                           // what the terminal is known to show
+    KeyDecoder decoder;                    // input bytes to keystrokes
+    std::deque<std::uint16_t> decoded;     // keystrokes that found the buffer full
+    std::string stdout_buffer;             // standard output held back for a file
+    std::string* stdout_capture = nullptr; // tests: where standard output goes instead
+    std::string presentation;              // the bytes of one presentation
+    dos::InterruptRoutine interrupt_routine = nullptr; // run for SIGINT, when set
+    dos::InterruptRoutine quit_routine = nullptr;      // run for SIGQUIT, when set
+};
+
+// The one host state of the process.
+HostState& host_state();
+
+// The console's state now.
+inline ConsoleState console_state(const HostState& h) {
+    return static_cast<ConsoleState>(h.state);
+}
+
+} // namespace pc::posix

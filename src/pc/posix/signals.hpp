@@ -1,0 +1,42 @@
+#pragma once
+// The host's signal handlers. Each only records its signal and wakes the
+// wait, and the presentation and the wait act on what was recorded; the one
+// exception is the ending path (terminate, crash, hang-up), which gives the
+// terminal back from the change record and ends the process by the signal.
+
+#include <csignal>
+
+#include "pc/posix/host_state.hpp"
+
+namespace pc::posix {
+
+// Installs the handlers that live while the terminal is taken: the ending
+// signals, resize, stop and continue. A signal ignored at start stays so.
+void install_console_handlers(HostState& h);
+// Puts back the dispositions that install_console_handlers found.
+void remove_console_handlers(HostState& h);
+// Makes SIGINT or SIGQUIT be recorded in h.pending.
+void install_break_handler(int signal_number);
+
+// Gives the terminal back if it is taken, from the change record; only
+// async-signal-safe calls, errno kept.
+void ending_give_back();
+// Ends the process by this signal, as its default action does.
+[[noreturn]] void die_by(int signal_number);
+// Raises a signal with it unblocked, so that it acts at once.
+void raise_unblocked(int signal_number);
+
+// Holds back, for as long as it lives, the signals whose handlers read the
+// console's state, so that they never see it half changed.
+class HeldSignals {
+  public:
+    HeldSignals();
+    ~HeldSignals();
+    HeldSignals(const HeldSignals&) = delete;
+    HeldSignals& operator=(const HeldSignals&) = delete;
+
+  private:
+    sigset_t before_{}; // the mask to put back
+};
+
+} // namespace pc::posix

@@ -1,0 +1,61 @@
+// The process's standard streams: output at once on a device and gathered
+// for a file, error output at once, and the input's status.
+
+#include <poll.h>
+#include <unistd.h>
+
+#include "pc/host.hpp"
+#include "pc/posix/host_state.hpp"
+#include "pc/posix/system.hpp"
+
+namespace pc::host {
+
+namespace {
+
+// Output to a file is gathered up to this size before it is written.
+inline constexpr std::size_t stdout_buffer_bytes = 64 * 1024;
+
+} // namespace
+
+bool stdout_is_console() {
+    return posix::host_state().stdout_console;
+}
+
+void write_stdout_bytes(const char* bytes, std::size_t length) {
+    posix::HostState& h = posix::host_state();
+    if (h.stdout_capture != nullptr) {
+        h.stdout_capture->append(bytes, length);
+        return;
+    }
+    if (h.stdout_console) {
+        posix::sys::write_all(STDOUT_FILENO, bytes, length);
+        return;
+    }
+    h.stdout_buffer.append(bytes, length);
+    if (h.stdout_buffer.size() >= stdout_buffer_bytes) {
+        flush_stdout();
+    }
+}
+
+void flush_stdout() {
+    posix::HostState& h = posix::host_state();
+    posix::sys::write_all(STDOUT_FILENO, h.stdout_buffer.data(), h.stdout_buffer.size());
+    h.stdout_buffer.clear();
+}
+
+void capture_stdout(std::string* sink) {
+    posix::host_state().stdout_capture = sink;
+}
+
+void write_stderr(const char* bytes, std::size_t length) {
+    posix::sys::write_all(STDERR_FILENO, bytes, length);
+}
+
+bool stdin_ready(int wait_ms) {
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    // A closed or broken standard input counts as ready: no key can come.
+    // An interrupted wait counts as not ready: the caller asks again.
+    return posix::sys::poll(&input, 1, wait_ms) > 0;
+}
+
+} // namespace pc::host

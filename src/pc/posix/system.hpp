@@ -1,0 +1,54 @@
+#pragma once
+// The system calls the host makes, each a thin call of its own. They are
+// defined apart from the rest of the host (system.cpp), so that a test can
+// link its own definitions instead and make a call fail, be interrupted or
+// come back short.
+
+#include <cerrno>
+#include <cstddef>
+
+#include <poll.h>
+#include <sys/types.h>
+#include <termios.h>
+
+namespace pc::posix::sys {
+
+// Each is the call of the same name.
+int open(const char* path, int flags);
+int close(int descriptor);
+ssize_t read(int descriptor, void* buffer, std::size_t bytes);
+ssize_t write(int descriptor, const void* bytes, std::size_t length);
+int poll(pollfd* descriptors, nfds_t count, int timeout_ms);
+int tcgetattr(int descriptor, termios* settings);
+// TCSANOW always: keys typed ahead stay queued.
+int tcsetattr(int descriptor, const termios* settings);
+void* mmap(std::size_t bytes);
+int munmap(void* memory, std::size_t bytes);
+
+// Makes a call again for as long as a signal interrupts it (it fails with
+// EINTR), and gives its last result. Async-signal-safe when the call is.
+// Not for close: a descriptor closed by an interrupted close is gone, and
+// closing it again could close another file's new descriptor.
+template <typename Call> auto retry_interrupted(Call call) {
+    auto result = call();
+    while (result < 0 && errno == EINTR) {
+        result = call();
+    }
+    return result;
+}
+
+// Writes every byte, going on after interruptions and short writes; gives
+// up on an error, since nothing more can reach the descriptor then.
+// Async-signal-safe.
+inline void write_all(int descriptor, const char* bytes, std::size_t length) {
+    while (length > 0) {
+        const ssize_t n = retry_interrupted([&] { return write(descriptor, bytes, length); });
+        if (n <= 0) {
+            return;
+        }
+        bytes += n;
+        length -= static_cast<std::size_t>(n);
+    }
+}
+
+} // namespace pc::posix::sys

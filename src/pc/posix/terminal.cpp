@@ -1,0 +1,457 @@
+// The controlling terminal: finding it, taking it, showing the video memory
+// on it, reading its keystrokes, acting on the signals recorded meanwhile,
+// and giving it back.
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "pc/host.hpp"
+#include "pc/posix/host_state.hpp"
+#include "pc/posix/signals.hpp"
+#include "pc/posix/system.hpp"
+#include "pc/posix/terminfo.hpp"
+
+namespace pc::posix {
+
+HostState& host_state() {
+    static HostState state;
+    return state;
+}
+
+} // namespace pc::posix
+
+namespace pc::host {
+
+namespace {
+
+using posix::ConsoleState;
+using posix::host_state;
+using posix::HostState;
+
+// Bytes read from the terminal at once.
+inline constexpr std::size_t input_chunk_bytes = 4096;
+// Bytes taken out of the self-pipe at once.
+inline constexpr std::size_t wake_drain_bytes = 64;
+
+// The time on a clock that only goes forward, in milliseconds.
+std::int64_t now_ms() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// The terminal's size now, or the PC's 80 x 25 when it does not say.
+void terminal_size(int descriptor, int& rows, int& columns) {
+    winsize size{};
+    rows = default_rows;
+    columns = default_columns;
+    if (::ioctl(descriptor, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+        rows = size.ws_row;
+        columns = size.ws_col;
+    }
+}
+
+// Whether an environment variable is set to something.
+bool env_set(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && value[0] != '\0';
+}
+
+// Reads the display type from terminfo and the environment, and sets up
+// the key decoder with terminfo's key strings and the code page; -1 when the
+// terminal cannot show a screen (it cannot address the cursor, as a dumb
+// terminal or an editor's shell buffer cannot).
+std::int16_t read_display(HostState& h, std::uint16_t code_page) {
+    const posix::TerminfoFacts facts = posix::read_terminfo(h.tty);
+    if (facts.known && !facts.moves_cursor) {
+        return -1;
+    }
+    const int colours = facts.colours;
+    h.caps.back_colour_erase = facts.back_colour_erase;
+    h.caps.scroll_region = facts.scroll_region;
+    h.caps.scroll_many = facts.scroll_many;
+    // Where terminfo does not know the terminal, only the common forms are
+    // assumed: CHA is one of them.
+    h.caps.column_address = facts.sets_column || !facts.known;
+    h.caps.eager_wrap = facts.eager_wrap;
+    // Glyphs go as UTF-8 only where the locale's character set is UTF-8;
+    // elsewhere the terminal takes bytes of 0x80 and above as its own 8-bit
+    // set, in which 0x80-0x9F are controls.
+    const std::string ctype = std::setlocale(LC_CTYPE, nullptr);
+    std::setlocale(LC_CTYPE, "");
+    h.caps.utf8 = std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0;
+    std::setlocale(LC_CTYPE, ctype.c_str());
+    // The line-drawing set is selected as G0 (ESC ( 0), which every
+    // VT100-descended terminal keeps whatever its smacs; only the bytes that
+    // acsc maps to themselves are used.
+    const std::string& pairs = facts.line_drawing;
+    for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
+        const auto byte = static_cast<unsigned char>(pairs[i]);
+        if (byte < h.caps.line_drawing.offered.size() && pairs[i + 1] == pairs[i]) {
+            h.caps.line_drawing.offered[byte] = true;
+        }
+    }
+    h.decoder = posix::make_key_decoder(facts.keys);
+    h.decoder.code_page = code_page;
+    const char* colorterm = std::getenv("COLORTERM");
+    if (colorterm != nullptr &&
+        (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0)) {
+        h.caps.depth = posix::ColourDepth::direct;
+    } else if (colours >= 256) {
+        h.caps.depth = posix::ColourDepth::indexed256;
+    } else if (colours >= 16) {
+        h.caps.depth = posix::ColourDepth::ansi16;
+    } else {
+        h.caps.depth = posix::ColourDepth::ansi8;
+    }
+    if (colours < 8 || env_set("NO_COLOR")) {
+        return monochrome_text_mode;
+    }
+    return colour_text_mode;
+}
+
+// The terminal went away: end the run as a hang-up does.
+[[noreturn]] void terminal_gone() {
+    posix::ending_give_back();
+    posix::die_by(SIGHUP);
+}
+
+// Puts the terminal into the taken state, each change recorded with its
+// undo before it is made: the raw settings, then the cursor hidden and the
+// colours reset. The next presentation repaints everything.
+void apply_take(HostState& h) {
+    const posix::HeldSignals held;
+    termios now{};
+    if (posix::sys::retry_interrupted([&] { return posix::sys::tcgetattr(h.tty, &now); }) < 0) {
+        terminal_gone();
+    }
+    posix::record_settings_change(h.changes, now);
+    std::string bytes;
+    posix::append_give_back(bytes);
+    posix::record_screen_change(h.changes, bytes);
+    h.state = static_cast<int>(ConsoleState::taken);
+    // Should the settings not take, the keys still come, only cooked.
+    posix::sys::retry_interrupted([&] { return posix::sys::tcsetattr(h.tty, &h.raw); });
+    bytes.clear();
+    posix::append_take(bytes);
+    posix::sys::write_all(h.tty, bytes.data(), bytes.size());
+    terminal_size(h.tty, h.shown.rows, h.shown.columns);
+    h.shown.valid = false;
+}
+
+// Takes the terminal: raw input (the Ctrl-C signal as the break check flag
+// has it), no output processing, cursor hidden.
+void take_console(HostState& h) {
+    termios before{};
+    if (posix::sys::retry_interrupted([&] { return posix::sys::tcgetattr(h.tty, &before); }) < 0) {
+        terminal_gone();
+    }
+    h.raw = before;
+    h.raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
+                                            ICRNL | IXON | IXOFF);
+    h.raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    h.raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
+    h.raw.c_cc[VMIN] = 1;
+    h.raw.c_cc[VTIME] = 0;
+    {
+        const posix::HeldSignals held;
+        posix::install_console_handlers(h);
+    }
+    apply_take(h);
+}
+
+// A stop asked for from outside: the terminal is given back, the process
+// stops as the stop's own disposition has it, and once continued the
+// terminal is taken again.
+void stop_here(HostState& h) {
+    {
+        const posix::HeldSignals held;
+        posix::give_back_changes(h.changes, h.tty);
+    }
+    struct sigaction ours {};
+    ::sigaction(SIGTSTP, &h.found.stop, &ours);
+    posix::raise_unblocked(SIGTSTP);
+    // Continued: the next stop comes to our handler again.
+    ::sigaction(SIGTSTP, &ours, nullptr);
+    apply_take(h);
+}
+
+// Acts on the signals recorded since the last time: the break routines run,
+// and while the terminal is taken a stop stops, a continue takes the
+// terminal again (the shell may have set it its own way meanwhile) and a
+// resize reads the new size; both repaint everything.
+void act_on_signals(HostState& h) {
+    if (h.pending.interrupt != 0) {
+        h.pending.interrupt = 0;
+        if (h.interrupt_routine != nullptr) {
+            h.interrupt_routine();
+        }
+    }
+    if (h.pending.quit != 0) {
+        h.pending.quit = 0;
+        if (h.quit_routine != nullptr) {
+            h.quit_routine();
+        }
+    }
+    if (posix::console_state(h) != ConsoleState::taken) {
+        return;
+    }
+    if (h.pending.stop != 0) {
+        h.pending.stop = 0;
+        stop_here(h);
+    }
+    if (h.pending.continued != 0) {
+        h.pending.continued = 0;
+        apply_take(h);
+    }
+    if (h.pending.resized != 0) {
+        h.pending.resized = 0;
+        terminal_size(h.tty, h.shown.rows, h.shown.columns);
+        h.shown.valid = false;
+    }
+}
+
+// Writes one presentation of video, with its bells, to the taken terminal.
+void present_now(HostState& h, const Video& video) {
+    h.presentation.clear();
+    posix::render(video, h.shown, h.caps, h.presentation);
+    // Each bell rings the terminal's own bell.
+    h.presentation.append(video.pending_bells, '\a');
+    posix::sys::write_all(h.tty, h.presentation.data(), h.presentation.size());
+}
+
+// Feeds the decoder bytes that came now, or tells it that its time ran out
+// (no bytes), and queues the keystrokes it completes.
+void decode(HostState& h, std::string_view bytes, std::int64_t now) {
+    std::vector<std::uint16_t> words;
+    if (bytes.empty()) {
+        posix::decode_expire(h.decoder, now, words);
+    } else {
+        posix::decode_keys(h.decoder, bytes, now, words);
+    }
+    h.decoded.insert(h.decoded.end(), words.begin(), words.end());
+}
+
+// Opens a closed standard stream on /dev/null, so that no file the machine
+// opens later takes its number.
+void fill_closed_standard_streams() {
+    for (int descriptor = STDIN_FILENO; descriptor <= STDERR_FILENO; ++descriptor) {
+        if (::fcntl(descriptor, F_GETFD) < 0 && errno == EBADF) {
+            const int null = posix::sys::retry_interrupted([&] {
+                return posix::sys::open("/dev/null",
+                                        descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+            });
+            if (null >= 0 && null != descriptor) {
+                ::dup2(null, descriptor);
+                // The copy is what counts; a failed close of the original loses nothing.
+                posix::sys::close(null);
+            }
+        }
+    }
+}
+
+} // namespace
+
+TerminalFound boot(const char* terminal, std::uint16_t code_page) {
+    HostState& h = host_state();
+    fill_closed_standard_streams();
+    h.stdout_console = ::isatty(STDOUT_FILENO) == 1;
+    ::sigaction(SIGINT, nullptr, &h.found.interrupt);
+    ::sigaction(SIGQUIT, nullptr, &h.found.quit);
+    const int tty = posix::sys::retry_interrupted(
+        [&] { return posix::sys::open(terminal, O_RDWR | O_NOCTTY | O_CLOEXEC); });
+    termios settings{};
+    if (tty >= 0 &&
+        posix::sys::retry_interrupted([&] { return posix::sys::tcgetattr(tty, &settings); }) == 0) {
+        h.tty = tty;
+    } else if (tty >= 0) {
+        // Not a terminal: the descriptor is of no use, and a failed close
+        // leaves nothing to do.
+        posix::sys::close(tty);
+    }
+    TerminalFound found;
+    if (h.tty >= 0) {
+        terminal_size(h.tty, found.rows, found.columns);
+        found.mode = read_display(h, code_page);
+    }
+    if (found.mode < 0) {
+        // No screen can be shown there: the machine runs without a console.
+        // A failed close leaves nothing to do.
+        posix::sys::close(h.tty);
+        h.tty = -1;
+        found.mode = monochrome_text_mode;
+    }
+    if (h.tty >= 0) {
+        // Without the pipe a signal still ends the wait, only not at once.
+        if (h.wake[0] < 0 && ::pipe2(h.wake, O_CLOEXEC | O_NONBLOCK) < 0) {
+            h.wake[0] = h.wake[1] = -1;
+        }
+    }
+    return found;
+}
+
+void reset_headless() {
+    HostState& h = host_state();
+    if (h.tty >= 0) {
+        // Tests only; whether the close worked changes nothing for them.
+        posix::sys::close(h.tty);
+    }
+    h.tty = -1;
+    h.stdout_console = false;
+    h.state = static_cast<int>(ConsoleState::free);
+    h.changes.settings_changed = 0;
+    h.changes.screen_changed = 0;
+    h.pending = {};
+    h.decoded.clear();
+    h.stdout_buffer.clear();
+    h.stdout_capture = nullptr;
+    h.shown = {};
+}
+
+void exit_process(int exit_code) {
+    HostState& h = host_state();
+    // Whatever is still changed on the terminal goes back with the process.
+    if (h.tty >= 0) {
+        const posix::HeldSignals held;
+        posix::give_back_changes(h.changes, h.tty);
+    }
+    std::exit(exit_code);
+}
+
+bool console_present() {
+    return host_state().tty >= 0;
+}
+
+bool console_taken() {
+    return posix::console_state(host_state()) == ConsoleState::taken;
+}
+
+void touch_console() {
+    HostState& h = host_state();
+    if (posix::console_state(h) == ConsoleState::free && h.tty >= 0) {
+        take_console(h);
+    }
+}
+
+bool present(const Video& video) {
+    HostState& h = host_state();
+    act_on_signals(h);
+    if (posix::console_state(h) != ConsoleState::taken) {
+        return false;
+    }
+    present_now(h, video);
+    return true;
+}
+
+void give_back_console(const Video& video) {
+    HostState& h = host_state();
+    if (posix::console_state(h) != ConsoleState::taken) {
+        return;
+    }
+    const posix::HeldSignals held;
+    present_now(h, video);
+    posix::give_back_changes(h.changes, h.tty);
+    h.state = static_cast<int>(ConsoleState::given_back);
+    posix::remove_console_handlers(h);
+}
+
+void deliver_keys(Keyboard& keyboard) {
+    HostState& h = host_state();
+    while (!h.decoded.empty() && keyboard_push(keyboard, h.decoded.front())) {
+        h.decoded.pop_front();
+    }
+}
+
+void wait_for_input(Keyboard& keyboard) {
+    HostState& h = host_state();
+    if (posix::console_state(h) != ConsoleState::taken) {
+        return;
+    }
+    pollfd watched[2] = {{h.tty, POLLIN, 0}, {h.wake[0], POLLIN, 0}};
+    const int timeout = posix::decode_timeout(h.decoder, now_ms());
+    const int ready = posix::sys::poll(watched, h.wake[0] >= 0 ? 2 : 1, timeout);
+    if (ready < 0) {
+        return; // a signal came: it is acted on at the next presentation
+    }
+    if (ready == 0) {
+        decode(h, {}, now_ms());
+    }
+    if ((watched[1].revents & POLLIN) != 0) {
+        char drained[wake_drain_bytes];
+        while (posix::sys::retry_interrupted(
+                   [&] { return posix::sys::read(h.wake[0], drained, sizeof drained); }) > 0) {
+        }
+    }
+    if ((watched[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+        char bytes[input_chunk_bytes];
+        const ssize_t n = posix::sys::retry_interrupted(
+            [&] { return posix::sys::read(h.tty, bytes, sizeof bytes); });
+        if (n == 0 || (n < 0 && errno != EAGAIN)) {
+            terminal_gone();
+        }
+        if (n > 0) {
+            decode(h, {bytes, static_cast<std::size_t>(n)}, now_ms());
+        }
+    }
+    deliver_keys(keyboard);
+}
+
+void set_break_disposition(std::uint8_t vector, dos::InterruptRoutine routine) {
+    HostState& h = host_state();
+    const bool interrupt = vector == dos::ctrl_c_vector;
+    const int signal_number = interrupt ? SIGINT : SIGQUIT;
+    (interrupt ? h.interrupt_routine : h.quit_routine) = routine;
+    if (routine == nullptr) {
+        ::sigaction(signal_number, interrupt ? &h.found.interrupt : &h.found.quit, nullptr);
+        return;
+    }
+    posix::install_break_handler(signal_number);
+}
+
+std::optional<bool> break_check() {
+    const HostState& h = host_state();
+    termios settings{};
+    if (h.tty < 0 || posix::sys::retry_interrupted(
+                         [&] { return posix::sys::tcgetattr(h.tty, &settings); }) < 0) {
+        return std::nullopt;
+    }
+    return (settings.c_lflag & ISIG) != 0;
+}
+
+void set_break_check(bool on) {
+    HostState& h = host_state();
+    termios settings{};
+    if (h.tty < 0 || posix::sys::retry_interrupted(
+                         [&] { return posix::sys::tcgetattr(h.tty, &settings); }) < 0) {
+        return; // no terminal to set: the flag is the machine's alone
+    }
+    termios wanted = settings;
+    if (on) {
+        wanted.c_lflag |= ISIG;
+    } else {
+        wanted.c_lflag &= ~static_cast<tcflag_t>(ISIG);
+    }
+    // While the terminal is taken its raw settings follow the flag too.
+    h.raw.c_lflag = (h.raw.c_lflag & ~static_cast<tcflag_t>(ISIG)) | (wanted.c_lflag & ISIG);
+    if (wanted.c_lflag == settings.c_lflag) {
+        return;
+    }
+    const posix::HeldSignals held;
+    posix::record_settings_change(h.changes, settings);
+    // Should the terminal refuse, Ctrl-C keeps the meaning it had.
+    posix::sys::retry_interrupted([&] { return posix::sys::tcsetattr(h.tty, &wanted); });
+}
+
+} // namespace pc::host
