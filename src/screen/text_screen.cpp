@@ -140,6 +140,15 @@ void write_text(const char* text_bytes) {
     }
 }
 
+void write_glyphs(const char* text_bytes) {
+    pc::Video& video = video_memory();
+    for (const char* p = text_bytes; *p != '\0'; ++p) {
+        if (!video.text.at_edge) {
+            put_glyph(video, static_cast<std::uint8_t>(*p));
+        }
+    }
+}
+
 void clear_screen() {
     pc::Video& video = video_memory();
     pc::TextState& text = video.text;

@@ -1,5 +1,6 @@
 #pragma once
-// The text-mode screen layer: ten operations over the PC's video memory.
+// The text-mode screen layer: the ten operations over the PC's video
+// memory, and a write that interprets no byte.
 // Rows and columns count from 1; positions are within the text window.
 
 #include <cstdint>
@@ -36,7 +37,13 @@ void set_background_colour(std::int32_t colour);
 // window leaves the text position where it is (the at-edge state still ends).
 void set_text_position(std::int16_t row, std::int16_t column);
 // Writes a zero-terminated text at the text position in the current colours.
+// A carriage return goes back to the window's first column and a line feed
+// to the next row; every other byte shows as its glyph.
 void write_text(const char* text);
+// Writes a zero-terminated text as write_text does, but every byte shows as
+// its glyph, carriage return and line feed too: for text that is data, such
+// as a file's name, and must not move anything.
+void write_glyphs(const char* text);
 // Blanks the whole screen in the current colours; position to row 1, column 1.
 void clear_screen();
 // 0 hides the cursor, anything else shows it.

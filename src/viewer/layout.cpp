@@ -75,7 +75,9 @@ void draw_frame(char* file_name, const ColourScheme& colours, char* line_buffer)
         }
     }
     screen::set_text_position(1, file_name_column);
-    screen::write_text(file_name);
+    // The name is data: a line feed or carriage return in it shows as its
+    // glyph and moves nothing.
+    screen::write_glyphs(file_name);
     std::memcpy(line_buffer, status_text.data(), status_text.size());
     line_buffer[status_text.size()] = '\0';
     screen::set_text_position(status_row, 1);

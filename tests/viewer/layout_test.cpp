@@ -190,6 +190,24 @@ TEST(Layout, LongFileNameIsCutAtColumn80AndUpperCased) {
     EXPECT_EQ(row_text(1, 41, 48), "\x82T\xE9.TXT ");
 }
 
+// A name is data: its control bytes show as their glyphs in the header and
+// nothing else on the screen moves.
+TEST(Layout, ControlBytesInTheNameShowAsGlyphs) {
+    Screen plain;
+    plain.frame();
+    std::vector<std::string> rows;
+    for (int row = 2; row <= 25; ++row) {
+        rows.push_back(row_text(row));
+    }
+    Screen screen;
+    std::strcpy(screen.name, "a\nb\rc\x1b\bd\x07" "e");
+    screen.frame();
+    EXPECT_EQ(row_text(1, 41, 50), "A\nB\rC\x1b\bD\x07" "E");
+    for (int row = 2; row <= 25; ++row) {
+        EXPECT_EQ(row_text(row), rows[static_cast<std::size_t>(row - 2)]) << "row " << row;
+    }
+}
+
 TEST(Layout, FortyColumnScreenCutsEveryRow) {
     pc::reset_headless(25, 40);
     char name[] = "a.txt";
