@@ -963,6 +963,22 @@ void render(const Video& video, Shown& shown, const DisplayCaps& caps, std::stri
     }
 }
 
+std::array<char32_t, 256> glyphs_shown(const DisplayCaps& caps, std::uint16_t code_page) {
+    const CodePage& page = pc::code_page(code_page);
+    std::array<char32_t, 256> shown{};
+    if (caps.utf8) {
+        shown = page.glyphs;
+        return shown;
+    }
+    const GlyphTable glyphs = seven_bit_glyphs(page, caps.line_drawing);
+    for (std::size_t byte = 0; byte < shown.size(); ++byte) {
+        const GlyphForm& form = glyphs[byte];
+        shown[byte] = form.line_drawing ? line_drawing_glyph(form.bytes[0])
+                                        : static_cast<unsigned char>(form.bytes[0]);
+    }
+    return shown;
+}
+
 void append_give_back(std::string& out) {
     // A presentation cut short by a signal may have left the scroll region set.
     out += reset_scroll_region;

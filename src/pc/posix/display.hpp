@@ -3,6 +3,7 @@
 // glyphs as UTF-8, the PC palette in the terminal's colour depth, and only
 // what changed since the last presentation.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -62,6 +63,11 @@ inline constexpr int reset_attribute = 0x100;
 // and the rows just above it are left out. Monochrome mode (7) uses reverse
 // and bold only.
 void render(const Video& video, Shown& shown, const DisplayCaps& caps, std::string& out);
+
+// The glyph that the terminal shows for each byte of the video memory in a
+// code page: the page's own glyph where glyphs go as UTF-8, on a 7-bit
+// terminal the glyph of the ASCII or line-drawing byte that stands for it.
+std::array<char32_t, 256> glyphs_shown(const DisplayCaps& caps, std::uint16_t code_page);
 
 // Bytes that give the terminal back: colours reset, the ASCII set selected,
 // screen blank, cursor at row 1, column 1 and visible.

@@ -115,27 +115,56 @@ char line_drawing_byte(char32_t glyph, const LineDrawing& line_drawing) {
 }
 
 char32_t line_drawing_glyph(char byte) {
-    for (std::size_t arms = 0; arms < line_of_arms.size(); ++arms) {
-        if (line_of_arms[arms] != 0 && line_of_arms[arms] == byte) {
-            for (const BoxGlyph& box : box_glyphs) {
-                if (box.arms == arms) {
-                    return box.glyph; // the single line comes first
-                }
-            }
-        }
-    }
-    for (const SymbolGlyph& symbol : symbol_glyphs) {
-        if (symbol.line_drawing == byte) {
-            return symbol.glyph;
-        }
-    }
-    if (byte == 'a') {
+    // The VT100's special graphics, and the solid block that some
+    // terminals add at '0'.
+    switch (byte) {
+    case '`':
+        return U'◆';
+    case 'a':
         return U'▒';
-    }
-    if (byte == '0') {
+    case 'f':
+        return U'°';
+    case 'g':
+        return U'±';
+    case 'j':
+        return U'┘';
+    case 'k':
+        return U'┐';
+    case 'l':
+        return U'┌';
+    case 'm':
+        return U'└';
+    case 'n':
+        return U'┼';
+    case 'q':
+        return U'─';
+    case 't':
+        return U'├';
+    case 'u':
+        return U'┤';
+    case 'v':
+        return U'┴';
+    case 'w':
+        return U'┬';
+    case 'x':
+        return U'│';
+    case 'y':
+        return U'≤';
+    case 'z':
+        return U'≥';
+    case '{':
+        return U'π';
+    case '|':
+        return U'≠';
+    case '}':
+        return U'£';
+    case '~':
+        return U'·';
+    case '0':
         return U'█';
+    default:
+        return static_cast<unsigned char>(byte);
     }
-    return static_cast<unsigned char>(byte);
 }
 
 } // namespace pc::posix
