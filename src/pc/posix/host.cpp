@@ -286,33 +286,14 @@ void remove_console_handlers() {
     }
 }
 
-bool env_set(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr && value[0] != '\0';
-}
-
 // Reads the display type from terminfo and the environment.
 std::int16_t read_display(HostState& h) {
     const posix::TerminfoFacts facts = posix::read_terminfo(h.tty);
-    const int colours = facts.colours;
-    h.caps.back_colour_erase = facts.back_colour_erase;
-    h.caps.scroll_region = facts.scroll_region;
     h.decoder = posix::make_key_decoder(facts.keys);
-    const char* colorterm = std::getenv("COLORTERM");
-    if (colorterm != nullptr &&
-        (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0)) {
-        h.caps.depth = posix::ColourDepth::direct;
-    } else if (colours >= 256) {
-        h.caps.depth = posix::ColourDepth::indexed256;
-    } else if (colours >= 16) {
-        h.caps.depth = posix::ColourDepth::ansi16;
-    } else {
-        h.caps.depth = posix::ColourDepth::ansi8;
-    }
-    if (colours < 8 || env_set("NO_COLOR")) {
-        return monochrome_text_mode;
-    }
-    return colour_text_mode;
+    const posix::DisplayChoice choice =
+        posix::choose_display(facts, std::getenv("COLORTERM"), std::getenv("NO_COLOR"));
+    h.caps = choice.caps;
+    return choice.mode;
 }
 
 // The terminal went away: end the run as a hang-up does.
