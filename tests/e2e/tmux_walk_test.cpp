@@ -380,7 +380,7 @@ TEST_P(TmuxWalk, EveryKeyGivesAFullRepaintsScreen) {
             check("a while after the last key");
         }
         bench.tmux().send_keys(session, {"Escape"});
-        EXPECT_EQ(bench.tmux().wait_dead(session), 0) << file.name;
+        EXPECT_TRUE(bench.tmux().wait_ended(session)) << file.name << ": Escape did not end it";
     }
 }
 

@@ -320,7 +320,7 @@ int first_difference(const TmuxScreen& a, const TmuxScreen& b) {
 TmuxServer::TmuxServer() : socket_(unique_socket_name()) {
     // Nothing of a user's configuration counts: no file, and every option
     // that changes what a pane shows set here. Panes stay after their
-    // program ends so that its exit status can be read. (A global
+    // program ends so that they can still be asked about. (A global
     // window-size of manual makes tmux 3.3a fail the next new-session;
     // resize-window sets it for its own window.)
     const std::vector<std::vector<std::string>> options = {
@@ -416,16 +416,17 @@ TmuxScreen TmuxServer::capture(const std::string& session) {
     return screen;
 }
 
-int TmuxServer::wait_dead(const std::string& session, std::chrono::milliseconds timeout) {
+bool TmuxServer::wait_ended(const std::string& session, std::chrono::milliseconds timeout) {
     const auto until = std::chrono::steady_clock::now() + timeout;
-    do {
-        const std::string state = display(session, "#{pane_dead} #{pane_dead_status}");
-        if (state.rfind("1 ", 0) == 0) {
-            return number_or(std::string_view(state).substr(2), -1);
+    // The exit status is not read: tmux 3.3a at times leaves it unset for a
+    // pane whose program has ended.
+    while (display(session, "#{pane_dead}") != "1") {
+        if (std::chrono::steady_clock::now() > until) {
+            return false;
         }
         std::this_thread::sleep_for(poll_interval);
-    } while (std::chrono::steady_clock::now() < until);
-    return -1;
+    }
+    return true;
 }
 
 } // namespace glancer_test

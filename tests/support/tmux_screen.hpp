@@ -82,10 +82,9 @@ class TmuxServer {
     TmuxScreen capture(const std::string& session);
     // A format expanded for the session's pane (display -p).
     std::string display(const std::string& session, const std::string& format);
-    // Polls until the pane's program has ended; its exit status, or -1 on
-    // time-out.
-    int wait_dead(const std::string& session,
-                  std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // Polls until the pane's program has ended; false on time-out.
+    bool wait_ended(const std::string& session,
+                    std::chrono::milliseconds timeout = std::chrono::seconds(10));
     // Runs one tmux command line against this server; its standard output.
     // Throws std::runtime_error when tmux fails.
     std::string run(const std::vector<std::string>& arguments);
