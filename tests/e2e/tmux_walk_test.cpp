@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ostream>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,6 +47,8 @@ constexpr auto reference_timeout = std::chrono::seconds(4);
 // Rest after the last key, to see that nothing late changes the screen.
 constexpr auto settle_time = std::chrono::milliseconds(200);
 constexpr auto poll_interval = std::chrono::milliseconds(15);
+// Lines of the longest file walked: enough for every key to reach far.
+constexpr int long_file_lines = 16249;
 // The seed of every walk unless GLANCER_WALK_SEED gives another.
 constexpr unsigned default_seed = 20261222;
 
@@ -102,8 +106,8 @@ pc::posix::DisplayChoice display_for(const TermCase& term) {
 
 // A key by its tmux name and the KeyCode the viewer acts on.
 struct Key {
-    const char* name;
-    console::KeyCode code;
+    const char* name;      // as send-keys takes it
+    console::KeyCode code; // as apply_key takes it
 };
 
 // The keys of a walk, each as often as it appears here.
@@ -178,15 +182,15 @@ class Oracle {
     }
 
   private:
-    pc::posix::DisplayCaps caps_;
-    std::string name_; // the file name as the viewer is given it; upper-cased in place
-    std::string bells_;
-    pc::dos::TextStream* file_ = nullptr;
-    viewer::LineTable table_{};
-    screen::ColourScheme colours_{};
-    std::int16_t line_count_ = 0;
-    viewer::ViewState state_;
-    char line_buffer_[viewer::line_buffer_bytes]{};
+    pc::posix::DisplayCaps caps_; // as the host chooses them for the terminal type
+    std::string name_;            // the file name as the viewer is given it; upper-cased in place
+    std::string bells_;           // standard output: the bells, unheard
+    pc::dos::TextStream* file_ = nullptr;           // closed by the machine's reset
+    viewer::LineTable table_{};                     // the line store
+    screen::ColourScheme colours_{};                // for the video mode
+    std::int16_t line_count_ = 0;                   // lines held
+    viewer::ViewState state_;                       // where the view stands
+    char line_buffer_[viewer::line_buffer_bytes]{}; // the viewer's line buffer
 };
 
 // A tmux server with a reference pane: a raw `cat` of a FIFO that shows
@@ -251,11 +255,11 @@ class Bench {
     }
 
   private:
-    TempDir dir_;
-    std::string fifo_;
-    TmuxServer tmux_;
-    int fifo_fd_ = -1;
-    int steps_ = 0;
+    TempDir dir_;      // the FIFO and the files viewed
+    std::string fifo_; // what the reference pane shows
+    TmuxServer tmux_;  // killed before dir_ goes
+    int fifo_fd_ = -1; // the FIFO's writing end, open for the bench's life
+    int steps_ = 0;    // reference repaints shown so far
 };
 
 // What differs first between the viewer's screen and the reference, for a
@@ -271,8 +275,8 @@ std::string difference(const TmuxScreen& shown, const TmuxScreen& expected) {
 
 // A file to walk over and how many keys it gets.
 struct WalkFile {
-    std::string name;
-    std::string bytes;
+    std::string name;                      // the file's name in the temporary directory
+    std::string bytes;                     // its contents
     int keys;                              // random keys
     std::vector<std::string> opening = {}; // keys typed before the random ones
 };
@@ -325,7 +329,7 @@ unsigned walk_seed() {
 
 class TmuxWalk : public testing::TestWithParam<TermCase> {};
 
-TEST_P(TmuxWalk, EveryKeyGivesAFullRepaintsScreen) {
+TEST_P(TmuxWalk, EveryKeyShowsWhatAFullRepaintShows) {
     const TermCase& term = GetParam();
     const pc::posix::DisplayChoice choice = display_for(term);
     const unsigned seed = walk_seed();
@@ -335,7 +339,7 @@ TEST_P(TmuxWalk, EveryKeyGivesAFullRepaintsScreen) {
          read_file(std::string(GLANCER_SOURCE_DIR) + "/examples/sample.txt"),
          40,
          {"Down", "1", "End", "Up"}},
-        {"long.txt", glancer_test::lines_file(16249, 60), 40},
+        {"long.txt", glancer_test::lines_file(long_file_lines, 60), 40},
         {"wide.txt", wide_lines(), 30},
         {"marked.txt", marked_lines(), 30},
         {"twelve.txt", glancer_test::lines_file(12, 50), 20},
@@ -452,16 +456,11 @@ TEST(InTmux, ControlBytesInTheFileNameShowAsGlyphs) {
     // Below the header, the screen is the one a plain name gives.
     const Oracle oracle(plain, display_for(term));
     const TmuxScreen expected = bench.reference(oracle.repaint());
-    for (int row = 1; row < screen_rows; ++row) {
-        for (int column = 0; column < screen_columns; ++column) {
-            if (!(shown.at(row, column) == expected.at(row, column))) {
-                ADD_FAILURE() << "row " << row + 1 << " differs\n  viewer:  " << shown.row_dump(row)
-                              << "\n  plain:   " << expected.row_dump(row);
-                column = screen_columns;
-                row = screen_rows;
-            }
-        }
+    TmuxScreen below = shown;
+    for (int column = 0; column < screen_columns; ++column) {
+        below.cells[static_cast<std::size_t>(column)] = expected.at(0, column);
     }
+    EXPECT_EQ(difference(below, expected), "") << "below the header";
 }
 
 TEST(TerminalType, DumbIsNoScreen) {

@@ -4,6 +4,7 @@
 // colours and the cursor flag.
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,12 +31,12 @@ struct TmuxCell {
 
 // A pane's screen as capture-pane and the cursor flag give it.
 struct TmuxScreen {
-    int rows = 0;
-    int columns = 0;
+    int rows = 0;                // the pane's height
+    int columns = 0;             // the pane's width
     std::vector<TmuxCell> cells; // rows x columns, row by row
-    bool cursor_visible = false;
-    int cursor_row = 0; // 0-based
-    int cursor_column = 0;
+    bool cursor_visible = false; // the cursor flag
+    int cursor_row = 0;          // 0-based
+    int cursor_column = 0;       // 0-based
 
     const TmuxCell& at(int row, int column) const {
         return cells[static_cast<std::size_t>(row * columns + column)];
