@@ -333,7 +333,11 @@ TmuxServer::TmuxServer() : socket_(unique_socket_name()) {
         command.insert(command.end(), {";", "set"});
         command.insert(command.end(), option.begin(), option.end());
     }
-    run(command);
+    command.insert(command.end(), {";", "display", "-p", "#{socket_path}"});
+    socket_path_ = run(command);
+    if (!socket_path_.empty() && socket_path_.back() == '\n') {
+        socket_path_.pop_back();
+    }
 }
 
 TmuxServer::~TmuxServer() {
@@ -341,6 +345,10 @@ TmuxServer::~TmuxServer() {
         run_program({tmux_program, "-L", socket_, "-f", "/dev/null", "kill-server"});
     } catch (const std::exception&) {
         // Nothing more can be done; the server ends with its last session.
+    }
+    // A killed server leaves its socket file behind.
+    if (!socket_path_.empty()) {
+        ::unlink(socket_path_.c_str());
     }
 }
 

@@ -91,7 +91,8 @@ class TmuxServer {
     std::string run(const std::vector<std::string>& arguments);
 
   private:
-    std::string socket_; // the -L name
+    std::string socket_;      // the -L name
+    std::string socket_path_; // the socket's file, removed at the end
 };
 
 } // namespace glancer_test
