@@ -51,7 +51,7 @@ pc::posix::DisplayCaps take_caps(fuzz::InputReader& input) {
     caps.back_colour_erase = (bits & 4) != 0;
     caps.scroll_region = (bits & 8) != 0;
     caps.scroll_many = (bits & 16) != 0;
-    caps.column_address = (bits & 32) != 0;
+    caps.absolute_column = (bits & 32) != 0;
     return caps;
 }
 

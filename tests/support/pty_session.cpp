@@ -77,36 +77,6 @@ std::string_view variable_name(std::string_view entry) {
     return entry.substr(0, entry.find('='));
 }
 
-// The clean base environment with the overrides applied in order.
-std::vector<std::string> child_environment(const std::vector<std::string>& overrides) {
-    std::vector<std::string> variables;
-    if (const char* path = std::getenv("PATH")) {
-        variables.push_back(std::string("PATH=") + path);
-    } else {
-        variables.emplace_back(fallback_path);
-    }
-    if (const char* home = std::getenv("HOME")) {
-        variables.push_back(std::string("HOME=") + home);
-    }
-    // Sanitizer settings steer how a sanitized build reports, not what the
-    // program does, so a run under a sanitizer keeps them.
-    for (const char* name : sanitizer_variables) {
-        if (const char* value = std::getenv(name)) {
-            variables.push_back(std::string(name) + "=" + value);
-        }
-    }
-    variables.emplace_back("LANG=C.UTF-8");
-    variables.emplace_back("TERM=xterm-256color");
-    for (const std::string& entry : overrides) {
-        const std::string_view name = variable_name(entry);
-        std::erase_if(variables, [name](const std::string& v) { return variable_name(v) == name; });
-        if (entry.find('=') != std::string::npos) {
-            variables.push_back(entry);
-        }
-    }
-    return variables;
-}
-
 // The value of a variable in an environment list, or "" when absent.
 std::string variable_value(const std::vector<std::string>& variables, std::string_view name) {
     for (const std::string& entry : variables) {
@@ -150,7 +120,7 @@ ChildProgram prepare_program(std::vector<std::string> arguments,
     }
     ChildProgram program;
     program.arguments = std::move(arguments);
-    program.variables = child_environment(overrides);
+    program.variables = clean_environment(overrides);
     program.path = resolve_program(program.arguments.front(), program.variables);
     for (std::string& argument : program.arguments) {
         program.argv.push_back(argument.data());
@@ -387,6 +357,35 @@ int make_filled_pipe(const std::string& data) {
 }
 
 } // namespace
+
+std::vector<std::string> clean_environment(const std::vector<std::string>& overrides) {
+    std::vector<std::string> variables;
+    if (const char* path = std::getenv("PATH")) {
+        variables.push_back(std::string("PATH=") + path);
+    } else {
+        variables.emplace_back(fallback_path);
+    }
+    if (const char* home = std::getenv("HOME")) {
+        variables.push_back(std::string("HOME=") + home);
+    }
+    // Sanitizer settings steer how a sanitized build reports, not what the
+    // program does, so a run under a sanitizer keeps them.
+    for (const char* name : sanitizer_variables) {
+        if (const char* value = std::getenv(name)) {
+            variables.push_back(std::string(name) + "=" + value);
+        }
+    }
+    variables.emplace_back("LANG=C.UTF-8");
+    variables.emplace_back("TERM=xterm-256color");
+    for (const std::string& entry : overrides) {
+        const std::string_view name = variable_name(entry);
+        std::erase_if(variables, [name](const std::string& v) { return variable_name(v) == name; });
+        if (entry.find('=') != std::string::npos) {
+            variables.push_back(entry);
+        }
+    }
+    return variables;
+}
 
 PtySession::PtySession(std::vector<std::string> argv, PtyOptions options)
     : screen_(options.rows, options.columns) {

@@ -16,6 +16,12 @@
 
 namespace glancer_test {
 
+// The clean base environment of every child (PATH, HOME and the
+// sanitizers' *SAN_OPTIONS kept, LANG=C.UTF-8, TERM=xterm-256color, nothing
+// else) with "NAME=value" overrides applied in order; a bare "NAME" removes
+// that variable.
+std::vector<std::string> clean_environment(const std::vector<std::string>& overrides);
+
 // How a child is started in its pseudo-terminal.
 struct PtyOptions {
     int rows = 25;    // terminal height given to the child and the screen

@@ -510,7 +510,7 @@ std::string move_sequence(const Shown& shown, const DisplayCaps& caps, int row, 
         const int step = column - shown.cursor_column;
         append_counted(candidate, step > 0 ? step : -step, step > 0 ? 'C' : 'D');
         consider(candidate);
-        if (caps.column_address) {
+        if (caps.absolute_column) {
             candidate.clear();
             append_counted(candidate, column + 1, 'G');
             consider(candidate);

@@ -63,12 +63,6 @@ void terminal_size(int descriptor, int& rows, int& columns) {
     }
 }
 
-// Whether an environment variable is set to something.
-bool env_set(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr && value[0] != '\0';
-}
-
 // Reads the display type from terminfo and the environment, and sets up
 // the key decoder with terminfo's key strings and the code page; -1 when the
 // terminal cannot show a screen (it cannot address the cursor, as a dumb
@@ -78,48 +72,19 @@ std::int16_t read_display(HostState& h, std::uint16_t code_page) {
     if (facts.known && !facts.moves_cursor) {
         return -1;
     }
-    const int colours = facts.colours;
-    h.caps.back_colour_erase = facts.back_colour_erase;
-    h.caps.scroll_region = facts.scroll_region;
-    h.caps.scroll_many = facts.scroll_many;
-    // Where terminfo does not know the terminal, only the common forms are
-    // assumed: CHA is one of them.
-    h.caps.column_address = facts.sets_column || !facts.known;
-    h.caps.eager_wrap = facts.eager_wrap;
     // Glyphs go as UTF-8 only where the locale's character set is UTF-8;
     // elsewhere the terminal takes bytes of 0x80 and above as its own 8-bit
     // set, in which 0x80-0x9F are controls.
     const std::string ctype = std::setlocale(LC_CTYPE, nullptr);
     std::setlocale(LC_CTYPE, "");
-    h.caps.utf8 = std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0;
+    const bool utf8 = std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0;
     std::setlocale(LC_CTYPE, ctype.c_str());
-    // The line-drawing set is selected as G0 (ESC ( 0), which every
-    // VT100-descended terminal keeps whatever its smacs; only the bytes that
-    // acsc maps to themselves are used.
-    const std::string& pairs = facts.line_drawing;
-    for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
-        const auto byte = static_cast<unsigned char>(pairs[i]);
-        if (byte < h.caps.line_drawing.offered.size() && pairs[i + 1] == pairs[i]) {
-            h.caps.line_drawing.offered[byte] = true;
-        }
-    }
+    const posix::DisplayChoice choice =
+        posix::choose_display(facts, std::getenv("COLORTERM"), std::getenv("NO_COLOR"), utf8);
+    h.caps = choice.caps;
     h.decoder = posix::make_key_decoder(facts.keys);
     h.decoder.code_page = code_page;
-    const char* colorterm = std::getenv("COLORTERM");
-    if (colorterm != nullptr &&
-        (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0)) {
-        h.caps.depth = posix::ColourDepth::direct;
-    } else if (colours >= 256) {
-        h.caps.depth = posix::ColourDepth::indexed256;
-    } else if (colours >= 16) {
-        h.caps.depth = posix::ColourDepth::ansi16;
-    } else {
-        h.caps.depth = posix::ColourDepth::ansi8;
-    }
-    if (colours < 8 || env_set("NO_COLOR")) {
-        return monochrome_text_mode;
-    }
-    return colour_text_mode;
+    return choice.mode;
 }
 
 // The terminal went away: end the run as a hang-up does.
