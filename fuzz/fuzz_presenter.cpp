@@ -6,16 +6,19 @@
 // presenter believes it does, and the terminal must show exactly
 // the video memory's glyphs where it shows the video memory and blanks
 // elsewhere, look as a full repaint of the same video memory looks, and
-// have been sent nothing but the presenter's own sequences.
+// have been sent nothing but the presenter's own sequences (on a terminal
+// that is not in UTF-8, no byte above 127).
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fuzz_input.hpp"
-#include "pc/cp437.hpp"
+#include "pc/code_page.hpp"
 #include "pc/posix/display.hpp"
 #include "pc/video.hpp"
 #include "support/strict_terminal.hpp"
@@ -52,6 +55,13 @@ pc::posix::DisplayCaps take_caps(fuzz::InputReader& input) {
     caps.scroll_region = (bits & 8) != 0;
     caps.scroll_many = (bits & 16) != 0;
     caps.absolute_column = (bits & 32) != 0;
+    // A terminal that is not in UTF-8, with or without the line-drawing set.
+    caps.utf8 = (bits & 64) == 0;
+    if ((bits & 128) != 0) {
+        for (const char byte : std::string_view("`afgjklmnqtuvwxyz{|}~0")) {
+            caps.line_drawing.offered[static_cast<std::size_t>(byte)] = true;
+        }
+    }
     return caps;
 }
 
@@ -139,7 +149,8 @@ int source_row(const pc::Video& video, int terminal_rows, int row) {
 // Checks what the terminal shows against the video memory, and where the
 // presenter believes the cursor stands against where it stands.
 void check(const pc::Video& video, const pc::posix::DisplayCaps& caps,
-           const pc::posix::Shown& shown, const glancer_test::StrictTerminal& terminal) {
+           const std::array<char32_t, 256>& glyphs, const pc::posix::Shown& shown,
+           const glancer_test::StrictTerminal& terminal) {
     fuzz::require(terminal.faults().empty(), "only the presenter's own sequences");
     if (shown.cursor_row >= 0 && shown.cursor_column >= 0) {
         fuzz::require(shown.cursor_row == terminal.cursor_row() &&
@@ -151,7 +162,7 @@ void check(const pc::Video& video, const pc::posix::DisplayCaps& caps,
             const char32_t shown = terminal.cell(row, column).glyph;
             if (row < video.rows && column < video.columns) {
                 const int source = source_row(video, terminal.rows(), row);
-                fuzz::require(shown == pc::cp437_glyph(video.at(source, column).character),
+                fuzz::require(shown == glyphs[video.at(source, column).character],
                               "every cell shows its glyph");
             } else {
                 fuzz::require(shown == U' ', "blank past the video memory");
@@ -159,7 +170,7 @@ void check(const pc::Video& video, const pc::posix::DisplayCaps& caps,
         }
     }
     glancer_test::StrictTerminal repainted(terminal.rows(), terminal.columns(),
-                                           caps.back_colour_erase);
+                                           caps.back_colour_erase, !caps.utf8);
     pc::posix::Shown fresh;
     fresh.rows = terminal.rows();
     fresh.columns = terminal.columns();
@@ -196,14 +207,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     pc::posix::Shown shown;
     shown.rows = rows;
     shown.columns = columns;
-    glancer_test::StrictTerminal terminal(rows, columns, caps.back_colour_erase);
+    glancer_test::StrictTerminal terminal(rows, columns, caps.back_colour_erase, !caps.utf8);
+    const std::array<char32_t, 256> glyphs = pc::posix::glyphs_shown(caps, pc::default_code_page);
     std::string bytes;
     for (std::size_t step = 0; step < most_operations && !fuzz::input_ended(input); ++step) {
         apply(input, video, shown, terminal);
         bytes.clear();
         pc::posix::render(video, shown, caps, bytes);
+        if (!caps.utf8) {
+            for (const char byte : bytes) {
+                fuzz::require(static_cast<unsigned char>(byte) < 0x80,
+                              "no byte above 127 on a 7-bit terminal");
+            }
+        }
         terminal.feed(bytes);
-        check(video, caps, shown, terminal);
+        check(video, caps, glyphs, shown, terminal);
     }
     return 0;
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <csignal>
 #include <cstring>
 #include <fstream>
@@ -251,6 +253,46 @@ TEST(HostileInput, FileAndNameCannotReachTheTerminal) {
     EXPECT_EQ(session.wait_exit(), 0);
     EXPECT_EQ(screen.title(), "");
     EXPECT_TRUE(screen.replies().empty()) << "the terminal was asked nothing";
+}
+
+// Under a locale whose character set is not UTF-8 no byte of 0x80 or above
+// reaches the terminal, where 0x80-0x9F would be controls: a box goes
+// through the line-drawing set, other glyphs as ASCII.
+TEST(HostileInput, NoByteAbove127WhereTheLocaleIsNotUtf8) {
+    TempDir dir;
+    std::string bytes = "\xC9\xCD\xBB box \x82t\xE9\r\n";
+    for (int b = 0x80; b < 0x100; ++b) {
+        bytes.push_back(static_cast<char>(b));
+    }
+    bytes += "\r\n\x9D"
+             "0;owned\x07\r\n";
+    const std::string file = dir.write("a.txt", bytes);
+    for (const char* term : {"xterm-256color", "vt100"}) {
+        PtyOptions options;
+        options.environment = {"LANG=C", "LC_ALL=C", std::string("TERM=") + term};
+        PtySession session({binary, file}, options);
+        ASSERT_TRUE(wait_ready(session));
+        session.send("\x1b[C");
+        session.wait_quiet();
+        session.send("\x1b[D");
+        session.wait_quiet();
+        session.send(escape);
+        EXPECT_EQ(session.wait_exit(), 0) << term;
+        const std::string& out = session.output();
+        const auto high = std::find_if(
+            out.begin(), out.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+        EXPECT_EQ(high, out.end()) << term << ": byte at " << (high - out.begin());
+        EXPECT_EQ(session.screen().title(), "") << term;
+    }
+    // The screen while it runs: the box in single lines, letters without accents.
+    PtyOptions options;
+    options.environment = {"LANG=C", "LC_ALL=C"};
+    PtySession session({binary, file}, options);
+    ASSERT_TRUE(wait_ready(session));
+    // 0x82 is e with an accent, 0xE9 a capital theta.
+    EXPECT_EQ(session.screen().row_text(1).substr(0, 17), "\u250C\u2500\u2510 box etT");
+    session.send(escape);
+    EXPECT_EQ(session.wait_exit(), 0);
 }
 
 TEST(HostileInput, EndlessAndHugeFilesStopAtTheLineLimit) {

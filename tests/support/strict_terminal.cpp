@@ -55,6 +55,8 @@ char32_t line_drawing_glyph(std::uint8_t byte) {
         return U'\u00A3';
     case '~':
         return U'\u00B7';
+    case '0':
+        return U'\u2588';
     default:
         return byte;
     }
@@ -221,7 +223,9 @@ void StrictTerminal::print(char32_t glyph) {
         }
         wrap_pending_ = false;
     }
-    if (glyph >= 0x5F && glyph <= 0x7E && line_drawing()) {
+    // The VT100's special graphics, and the solid block at '0' that the
+    // terminals whose acsc names it (tmux, screen, the Linux console) add.
+    if (((glyph >= 0x5F && glyph <= 0x7E) || glyph == '0') && line_drawing()) {
         glyph = line_drawing_glyph(static_cast<std::uint8_t>(glyph));
     }
     at(row_, column_) = {glyph, pen_};

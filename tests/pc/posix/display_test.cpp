@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/code_page.hpp"
 #include "pc/cp437.hpp"
 #include "support/strict_terminal.hpp"
 #include "support/vterm_screen.hpp"
@@ -546,6 +547,64 @@ TEST(Display, HostileBytesShowAsGlyphsAndChangeNothing) {
             EXPECT_EQ(vt.glyph(0, 1), U'\u2190'); // ESC shows as its arrow
             EXPECT_EQ(vt.glyph(0, 2), U'[');
         }
+    }
+}
+
+// On a terminal that is not in UTF-8 no byte of 0x80 or above is sent: every
+// byte of the PC character set, in a walk that changes them, shows as an
+// ASCII character or a line-drawing glyph, a box as single lines where the
+// terminal has the line-drawing set and as - | + where it has not; the
+// ASCII set is selected again whenever text follows.
+TEST(Display, SevenBitTerminalGetsNoByteAbove127) {
+    pc::posix::LineDrawing vt100{};
+    for (const char byte : std::string_view("`afgjklmnqtuvwxyz{|}~")) {
+        vt100.offered[static_cast<std::size_t>(byte)] = true;
+    }
+    struct Case {
+        const char* name;
+        pc::posix::LineDrawing line_drawing;
+        char32_t double_corner; // how 0xC9 shows
+        char32_t shade;         // how 0xB1 shows
+    };
+    const Case cases[] = {{"line drawing", vt100, U'┌', U'▒'}, {"none", {}, U'+', U'#'}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DisplayCaps caps{ColourDepth::ansi16, true, true, true};
+        caps.utf8 = false;
+        caps.line_drawing = c.line_drawing;
+        pc::Video video = blank_video();
+        for (int byte = 0; byte < 256; ++byte) {
+            video.at(1 + byte / 64, byte % 64) = {static_cast<std::uint8_t>(byte), 0x1F};
+        }
+        Shown shown = terminal(screen_rows, screen_columns);
+        StrictTerminal strict(screen_rows, screen_columns, true, true);
+        std::string out = present(video, shown, caps);
+        strict.feed(out);
+        // A change in a row that holds line drawing and text.
+        video.at(4, 3) = {'q', 0x1F};
+        video.at(4, 4) = {0xCD, 0x1F};
+        const std::string step = present(video, shown, caps);
+        strict.feed(step);
+        out += step;
+        EXPECT_EQ(out.find_first_of(std::string(1, '\0') + "\x80"), std::string::npos);
+        for (const char byte : out) {
+            ASSERT_LT(static_cast<unsigned char>(byte), 0x80);
+        }
+        EXPECT_EQ(strict.faults(), std::vector<std::string>{});
+        const auto glyphs = pc::posix::glyphs_shown(caps, pc::default_code_page);
+        for (int byte = 0; byte < 256; ++byte) {
+            const int row = 1 + byte / 64;
+            const int column = byte % 64;
+            ASSERT_EQ(strict.cell(row, column).glyph, glyphs[video.at(row, column).character])
+                << "byte " << byte;
+        }
+        EXPECT_EQ(strict.cell(4, 3).glyph, U'q');
+        EXPECT_EQ(glyphs[0xC9], c.double_corner);
+        EXPECT_EQ(glyphs[0xB1], c.shade);
+        EXPECT_EQ(glyphs[0x82], U'e'); // é
+        EXPECT_EQ(glyphs[0x10], U'>'); // the right mark
+        EXPECT_EQ(glyphs[' '], U' ');
+        EXPECT_EQ(glyphs['A'], U'A');
     }
 }
 
