@@ -138,6 +138,28 @@ TEST(Run, EmptyFileShowsBlankRows) {
     EXPECT_EQ(viewer.session.wait_exit(), 0);
 }
 
+TEST(Run, ReadsAPipeByItsNameWhileTheKeysComeFromTheTerminal) {
+    struct Case {
+        const char* shell;   // the shell that makes the pipe
+        std::string command; // the pipe's writer and the viewer reading it
+        const char* name;    // what the header shows of the name
+    };
+    const std::string program = binary;
+    for (const Case& c :
+         {Case{"/bin/sh", "printf 'piped\\r\\n' | exec " + program + " /dev/stdin",
+               "File: /DEV/STDIN"},
+          Case{"/bin/bash", "exec " + program + " <(printf 'piped\\r\\n')", "File: /DEV/FD/"}}) {
+        PtySession session({c.shell, "-c", c.command});
+        ASSERT_TRUE(session.wait_for_text("GLANCER Utility")) << c.command;
+        session.wait_quiet();
+        EXPECT_NE(session.screen().row_text(0).find(c.name), std::string::npos) << c.command;
+        EXPECT_EQ(session.screen().row_text(1).substr(0, 7), "piped  ") << c.command;
+        session.send(escape);
+        EXPECT_EQ(session.wait_exit(), 0) << c.command;
+        expect_given_back(session);
+    }
+}
+
 TEST(Run, MonochromeWhenTheTerminalHasNoColours) {
     for (const std::vector<std::string>& env :
          {std::vector<std::string>{"TERM=vt100"}, {"TERM=xterm-256color", "NO_COLOR=1"}}) {

@@ -87,11 +87,13 @@ TEST(ApplyKeyTable, EveryCase) {
         {13, {0, 0}, key_end, {1, 0}, false},
         {13, {0, 0}, key_page_down, {1, 0}, true},
         {11, {0, 0}, key_down, {0, 0}, true},
-        // Unlisted codes change nothing and are silent: 0, F1, Ctrl-C,
-        // character 0xE0, Ctrl+Page Up, the zero keystroke.
+        // Unlisted codes change nothing and are silent: 0, F1, Ctrl-C, q,
+        // Ctrl-Z, character 0xE0, Ctrl+Page Up, the zero keystroke.
         {100, {40, 20}, 0x30, {40, 20}, false},
         {100, {40, 20}, 0xBB, {40, 20}, false},
         {100, {40, 20}, 0x03, {40, 20}, false},
+        {100, {40, 20}, 0x71, {40, 20}, false},
+        {100, {40, 20}, 0x1A, {40, 20}, false},
         {100, {40, 20}, 0xE0, {40, 20}, false},
         {100, {40, 20}, 0x84, {40, 20}, false},
         {100, {40, 20}, 0xFF, {40, 20}, false},
