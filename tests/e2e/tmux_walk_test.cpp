@@ -26,6 +26,7 @@
 #include "pc/host.hpp"
 #include "pc/machine.hpp"
 #include "pc/posix/display.hpp"
+#include "pc/posix/display_choice.hpp"
 #include "pc/posix/terminfo.hpp"
 #include "support/tmux_screen.hpp"
 #include "viewer/layout.hpp"

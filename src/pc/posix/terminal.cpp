@@ -21,6 +21,7 @@
 #include "pc/posix/host_state.hpp"
 #include "pc/posix/signals.hpp"
 #include "pc/posix/system.hpp"
+#include "pc/posix/display_choice.hpp"
 #include "pc/posix/terminfo.hpp"
 
 namespace pc::posix {

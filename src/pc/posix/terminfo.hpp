@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "pc/posix/display.hpp"
 #include "pc/posix/key_decoder.hpp"
 
 namespace pc::posix {
@@ -32,18 +31,5 @@ std::vector<KeySequence> terminfo_key_sequences();
 // Reads the facts of TERM's terminfo entry for this descriptor; nothing of
 // terminfo stays set up afterwards.
 TerminfoFacts read_terminfo(int descriptor);
-
-// How the terminal is driven: what the presenter may rely on, and the video
-// mode the machine starts in.
-struct DisplayChoice {
-    DisplayCaps caps;  // what the presenter may send and rely on
-    std::int16_t mode; // colour_text_mode, or monochrome_text_mode
-};
-
-// The display for terminfo's facts, the environment's COLORTERM and
-// NO_COLOR (each null when unset), and whether the locale's character set
-// is UTF-8.
-DisplayChoice choose_display(const TerminfoFacts& facts, const char* colorterm,
-                             const char* no_color, bool utf8);
 
 } // namespace pc::posix

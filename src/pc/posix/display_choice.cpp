@@ -1,0 +1,46 @@
+#include "pc/posix/display_choice.hpp"
+
+#include <cstddef>
+#include <cstring>
+#include <string>
+
+namespace pc::posix {
+
+DisplayChoice choose_display(const TerminfoFacts& facts, const char* colorterm,
+                             const char* no_color, bool utf8) {
+    DisplayChoice choice{};
+    choice.caps.back_colour_erase = facts.back_colour_erase;
+    choice.caps.scroll_region = facts.scroll_region;
+    choice.caps.scroll_many = facts.scroll_many;
+    // Where terminfo does not know the terminal, only the common forms are
+    // assumed: CHA is one of them.
+    choice.caps.absolute_column = facts.sets_column || !facts.known;
+    choice.caps.eager_wrap = facts.eager_wrap;
+    choice.caps.utf8 = utf8;
+    // The line-drawing set is selected as G0 (ESC ( 0), which every
+    // VT100-descended terminal keeps whatever its smacs; only the bytes that
+    // acsc maps to themselves are used.
+    const std::string& pairs = facts.line_drawing;
+    for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
+        const auto byte = static_cast<unsigned char>(pairs[i]);
+        if (byte < choice.caps.line_drawing.offered.size() && pairs[i + 1] == pairs[i]) {
+            choice.caps.line_drawing.offered[byte] = true;
+        }
+    }
+    const int colours = facts.colours;
+    if (colorterm != nullptr &&
+        (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0)) {
+        choice.caps.depth = ColourDepth::direct;
+    } else if (colours >= 256) {
+        choice.caps.depth = ColourDepth::indexed256;
+    } else if (colours >= 16) {
+        choice.caps.depth = ColourDepth::ansi16;
+    } else {
+        choice.caps.depth = ColourDepth::ansi8;
+    }
+    const bool no_colour = no_color != nullptr && no_color[0] != '\0';
+    choice.mode = colours < 8 || no_colour ? monochrome_text_mode : colour_text_mode;
+    return choice;
+}
+
+} // namespace pc::posix
