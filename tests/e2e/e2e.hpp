@@ -3,8 +3,10 @@
 // harness and the checks of how the terminal is left.
 
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -35,15 +37,39 @@ inline bool wait_ready(PtySession& session) {
     return shown;
 }
 
-// The state letter of a process from /proc/PID/stat: R, S, T (stopped),
-// Z (ended, not yet reaped), ...; '?' when there is no such process.
-inline char process_state(pid_t pid) {
+// The fields of /proc/PID/stat after the process's name, from the state on
+// (state, ppid, pgrp, session, tty_nr, tpgid, ...); empty when there is no
+// such process. The name in parentheses may hold anything; its end is the
+// last ')'.
+inline std::vector<std::string> process_fields(pid_t pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string line;
     std::getline(stat, line);
-    // The name in parentheses may hold anything; the state follows its end.
+    std::vector<std::string> fields;
     const std::size_t name_end = line.rfind(')');
-    return name_end == std::string::npos || name_end + 2 >= line.size() ? '?' : line[name_end + 2];
+    if (name_end == std::string::npos) {
+        return fields;
+    }
+    std::istringstream rest(line.substr(name_end + 1));
+    for (std::string field; rest >> field;) {
+        fields.push_back(field);
+    }
+    return fields;
+}
+
+// The state letter of a process: R, S, T (stopped), Z (ended, not yet
+// reaped), ...; '?' when there is no such process.
+inline char process_state(pid_t pid) {
+    const std::vector<std::string> fields = process_fields(pid);
+    return fields.empty() || fields[0].empty() ? '?' : fields[0][0];
+}
+
+// The foreground process group of the terminal a process has; -1 when it
+// cannot be read.
+inline pid_t foreground_group(pid_t pid) {
+    constexpr std::size_t tpgid_field = 5;
+    const std::vector<std::string> fields = process_fields(pid);
+    return fields.size() > tpgid_field ? static_cast<pid_t>(std::stol(fields[tpgid_field])) : -1;
 }
 
 } // namespace glancer_e2e

@@ -239,8 +239,10 @@ TEST(HostileInput, FileAndNameCannotReachTheTerminal) {
     ASSERT_TRUE(wait_ready(session));
     auto& screen = session.screen();
     EXPECT_EQ(screen.title(), "");
-    EXPECT_FALSE(screen.alternate_screen());
-    EXPECT_TRUE(screen.strange_sequences().empty());
+    // Nothing strange but the title-stack saves of xterm's own smcup and rmcup.
+    for (const std::string& sequence : screen.strange_sequences()) {
+        EXPECT_TRUE(sequence == "CSI 22;0;0 t" || sequence == "CSI 23;0;0 t") << sequence;
+    }
     EXPECT_FALSE(screen.cursor_visible());
     // The glyphs show: ESC as a left arrow, the rest of each attack as text.
     EXPECT_NE(screen.row_text(2).find("\xE2\x86\x90[2J\xE2\x86\x90[H"), std::string::npos);
@@ -252,6 +254,13 @@ TEST(HostileInput, FileAndNameCannotReachTheTerminal) {
     session.send(escape);
     EXPECT_EQ(session.wait_exit(), 0);
     EXPECT_EQ(screen.title(), "");
+    // The viewer's own alternate screen, left again at the end; no title,
+    // mouse or reverse screen from the file.
+    EXPECT_FALSE(screen.alternate_screen());
+    for (const std::string& change : screen.property_changes()) {
+        EXPECT_TRUE(change.rfind("alternate_screen=", 0) == 0 || change.rfind("cursor_", 0) == 0)
+            << change;
+    }
     EXPECT_TRUE(screen.replies().empty()) << "the terminal was asked nothing";
 }
 

@@ -13,7 +13,10 @@
 namespace pc::posix {
 
 // Room for the bytes that undo what the take-over wrote.
-inline constexpr std::size_t undo_bytes_max = 64;
+inline constexpr std::size_t undo_bytes_max = 128;
+// Of those, the most that leaving the alternate screen may take; the rest
+// is for the presenter's own give-back.
+inline constexpr std::size_t alternate_bytes_max = 64;
 
 struct ChangeRecord {
     // Whether the settings were changed (raw input, ISIG): read by the

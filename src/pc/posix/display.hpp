@@ -27,7 +27,7 @@ struct DisplayCaps {
     bool back_colour_erase = false; // erasing fills with the current background (bce)
     bool scroll_region = false;     // a settable scroll region (csr) that IND and RI move
     bool scroll_many = false;       // SU and SD move the region by n rows at once (indn, rin)
-    bool absolute_column = true;     // CHA sets the column alone (hpa)
+    bool absolute_column = true;    // CHA sets the column alone (hpa)
     bool eager_wrap = false;        // writing the last column wraps at once (am without xenl)
     bool utf8 = true;               // glyphs go as UTF-8; otherwise no byte of 0x80 or above
     LineDrawing line_drawing{};     // what the line-drawing set offers a 7-bit terminal

@@ -55,6 +55,8 @@ struct HostState {
     FoundDispositions found;               // dispositions to put back
     int wake[2] = {-1, -1};                // self-pipe: a signal handler wakes the idle wait
     DisplayCaps caps;                      // what the presenter may rely on
+    std::string enter_alternate;           // to the alternate screen; empty where there is none
+    std::string leave_alternate;           // back to the user's own screen
     Shown shown;                           // what the terminal is known to show
     KeyDecoder decoder;                    // input bytes to keystrokes
     std::deque<std::uint16_t> decoded;     // keystrokes that found the buffer full

@@ -18,10 +18,10 @@
 #include <unistd.h>
 
 #include "pc/host.hpp"
+#include "pc/posix/display_choice.hpp"
 #include "pc/posix/host_state.hpp"
 #include "pc/posix/signals.hpp"
 #include "pc/posix/system.hpp"
-#include "pc/posix/display_choice.hpp"
 #include "pc/posix/terminfo.hpp"
 
 namespace pc::posix {
@@ -83,6 +83,12 @@ std::int16_t read_display(HostState& h, std::uint16_t code_page) {
     const posix::DisplayChoice choice =
         posix::choose_display(facts, std::getenv("COLORTERM"), std::getenv("NO_COLOR"), utf8);
     h.caps = choice.caps;
+    // The way back from the alternate screen must fit the record beside the
+    // rest of the undo, or the alternate screen is not used.
+    if (facts.leave_alternate.size() <= posix::alternate_bytes_max) {
+        h.enter_alternate = facts.enter_alternate;
+        h.leave_alternate = facts.leave_alternate;
+    }
     h.decoder = posix::make_key_decoder(facts.keys);
     h.decoder.code_page = code_page;
     return choice.mode;
@@ -95,8 +101,11 @@ std::int16_t read_display(HostState& h, std::uint16_t code_page) {
 }
 
 // Puts the terminal into the taken state, each change recorded with its
-// undo before it is made: the raw settings, then the cursor hidden and the
-// colours reset. The next presentation repaints everything.
+// undo before it is made: the raw settings, then the alternate screen where
+// the terminal has one (so that the user's screen and scroll-back come back
+// as they were), the cursor hidden and the colours reset. The undo blanks
+// the screen and homes the cursor as the PC left it, on the alternate
+// screen, and then leaves it. The next presentation repaints everything.
 void apply_take(HostState& h) {
     const posix::HeldSignals held;
     termios now{};
@@ -106,11 +115,12 @@ void apply_take(HostState& h) {
     posix::record_settings_change(h.changes, now);
     std::string bytes;
     posix::append_give_back(bytes);
+    bytes += h.leave_alternate;
     posix::record_screen_change(h.changes, bytes);
     h.state = static_cast<int>(ConsoleState::taken);
     // Should the settings not take, the keys still come, only cooked.
     posix::sys::retry_interrupted([&] { return posix::sys::tcsetattr(h.tty, &h.raw); });
-    bytes.clear();
+    bytes = h.enter_alternate;
     posix::append_take(bytes);
     posix::sys::write_all(h.tty, bytes.data(), bytes.size());
     terminal_size(h.tty, h.shown.rows, h.shown.columns);

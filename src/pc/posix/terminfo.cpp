@@ -1,8 +1,35 @@
 #include "pc/posix/terminfo.hpp"
+
+#include <cstring>
 #include <curses.h>
 #include <term.h>
 
 namespace pc::posix {
+
+namespace {
+
+// A string capability as it goes to a terminal that needs no padding: the
+// delays ($<5>, $<2/>) are left out. Empty where the entry lacks it.
+std::string unpadded(const char* name) {
+    const char* value = ::tigetstr(const_cast<char*>(name));
+    std::string text;
+    if (value == nullptr || value == reinterpret_cast<char*>(-1)) {
+        return text;
+    }
+    for (const char* p = value; *p != '\0'; ++p) {
+        if (p[0] == '$' && p[1] == '<') {
+            const char* end = std::strchr(p, '>');
+            if (end != nullptr) {
+                p = end;
+                continue;
+            }
+        }
+        text += *p;
+    }
+    return text;
+}
+
+} // namespace
 
 std::vector<KeySequence> terminfo_key_sequences() {
     std::vector<KeySequence> sequences;
@@ -44,6 +71,13 @@ TerminfoFacts read_terminfo(int descriptor) {
     facts.eager_wrap = flag("am") && !flag("xenl");
     if (has("acsc") && has("smacs")) {
         facts.line_drawing = ::tigetstr(const_cast<char*>("acsc"));
+    }
+    // Both or neither: entering a screen that cannot be left is not done.
+    facts.enter_alternate = unpadded("smcup");
+    facts.leave_alternate = unpadded("rmcup");
+    if (facts.enter_alternate.empty() || facts.leave_alternate.empty()) {
+        facts.enter_alternate.clear();
+        facts.leave_alternate.clear();
     }
     facts.keys = terminfo_key_sequences();
     ::del_curterm(cur_term);

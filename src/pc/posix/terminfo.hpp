@@ -21,6 +21,8 @@ struct TerminfoFacts {
     bool sets_column = false;       // hpa
     bool eager_wrap = false;        // am without xenl
     std::string line_drawing;      // acsc where smacs is given too: pairs of VT100 byte and its own
+    std::string enter_alternate;   // smcup: to the alternate screen, the user's screen kept
+    std::string leave_alternate;   // rmcup: back to the user's screen, as it was
     std::vector<KeySequence> keys; // the key strings, each with its PC keystroke
 };
 
