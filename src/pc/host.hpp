@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "pc/dos.hpp"
 
@@ -18,6 +19,9 @@ void boot(const char* terminal);
 void reset_headless();
 // Ends the process with this exit code.
 [[noreturn]] void exit_process(int exit_code);
+// The program's arguments after its name as the system gave them: the bytes
+// of argv, or where the system's own are wide, those in UTF-8.
+std::vector<std::string> arguments(int argc, char** argv);
 
 // ---- The console ----
 
