@@ -14,3 +14,25 @@ add_executable(glancer_windows_tests ${WINDOWS_UNIT_SOURCES} console/keys_test.c
                                      viewer/apply_key_test.cpp)
 target_link_libraries(glancer_windows_tests PRIVATE glancer_core gtest_main)
 gtest_discover_tests(glancer_windows_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+
+# End to end: the viewer under wine in a tmux window, its console read by
+# a probe that attaches to it, the POSIX build's screen as the reference.
+add_executable(console_probe windows/console_probe.cpp)
+target_link_libraries(console_probe PRIVATE glancer_pc shell32)
+
+set(GLANCER_POSIX_BINARY "" CACHE FILEPATH
+    "The POSIX build's glancer, the reference of the end-to-end cases")
+if(GLANCER_POSIX_BINARY)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  find_program(GLANCER_TMUX tmux REQUIRED)
+  foreach(case first_screen key_walk ctrl_c given_back messages)
+    add_test(NAME windows_e2e.${case}
+             COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/windows/e2e.py ${case}
+                     ${GLANCER_WINE} $<TARGET_FILE:glancer> $<TARGET_FILE:console_probe>
+                     ${GLANCER_POSIX_BINARY} ${PROJECT_SOURCE_DIR}/examples/sample.txt)
+    # Not through the emulator: the script runs wine itself.
+    set_tests_properties(windows_e2e.${case} PROPERTIES TIMEOUT 180)
+  endforeach()
+else()
+  message(WARNING "GLANCER_POSIX_BINARY not set: no end-to-end cases")
+endif()
