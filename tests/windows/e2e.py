@@ -185,7 +185,7 @@ def apply_sgr(parameters, foreground, background):
         n = numbers[i]
         if n == 0:
             foreground, background = 7, 0
-        elif n in (38, 48) and i + 4 < len(numbers) + 0 and numbers[i + 1] == 2:
+        elif n in (38, 48) and i + 4 < len(numbers) and numbers[i + 1] == 2:
             colour = VGA_PALETTE.index(tuple(numbers[i + 2:i + 5]))
             if n == 38:
                 foreground = colour

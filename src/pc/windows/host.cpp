@@ -141,8 +141,10 @@ void restore_found_console() {
     }
     const FoundConsole& f = h.found;
     const COORD home{0, 0};
-    const DWORD cells =
-        static_cast<DWORD>(f.buffer.dwSize.X) * static_cast<DWORD>(f.buffer.dwSize.Y);
+    // The whole buffer as it is now: the window may have been resized.
+    CONSOLE_SCREEN_BUFFER_INFO now{};
+    const COORD size = GetConsoleScreenBufferInfo(h.output, &now) ? now.dwSize : f.buffer.dwSize;
+    const DWORD cells = static_cast<DWORD>(size.X) * static_cast<DWORD>(size.Y);
     DWORD done = 0;
     FillConsoleOutputCharacterW(h.output, L' ', cells, home, &done);
     FillConsoleOutputAttribute(h.output, f.buffer.wAttributes, cells, home, &done);
@@ -301,6 +303,28 @@ HANDLE file_handle(int descriptor) {
     return files[static_cast<std::size_t>(descriptor)];
 }
 
+// Whether a key waits in the console input, waiting up to wait_ms for one.
+// Records that are no key press (releases, focus, size) are taken out:
+// only a key counts, as a character waiting on a DOS console does.
+bool console_key_ready(HANDLE handle, DWORD wait_ms) {
+    const ULONGLONG deadline = GetTickCount64() + wait_ms;
+    for (;;) {
+        INPUT_RECORD record{};
+        DWORD count = 0;
+        while (PeekConsoleInputW(handle, &record, 1, &count) && count == 1) {
+            if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown) {
+                return true;
+            }
+            ReadConsoleInputW(handle, &record, 1, &count);
+        }
+        const ULONGLONG now = GetTickCount64();
+        if (now >= deadline ||
+            WaitForSingleObject(handle, static_cast<DWORD>(deadline - now)) != WAIT_OBJECT_0) {
+            return false;
+        }
+    }
+}
+
 // Whether a read from this handle would return at once.
 bool handle_ready(HANDLE handle, DWORD wait_ms) {
     switch (GetFileType(handle)) {
@@ -317,8 +341,13 @@ bool handle_ready(HANDLE handle, DWORD wait_ms) {
         }
         return available > 0;
     }
-    case FILE_TYPE_CHAR:
+    case FILE_TYPE_CHAR: {
+        DWORD mode = 0;
+        if (GetConsoleMode(handle, &mode)) {
+            return console_key_ready(handle, wait_ms);
+        }
         return WaitForSingleObject(handle, wait_ms) == WAIT_OBJECT_0;
+    }
     default:
         return true; // a disk file always answers at once
     }
