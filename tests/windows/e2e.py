@@ -83,7 +83,9 @@ class Run:
     def start_windows(self, arguments):
         command = [self.wine, self.holder, "--hold", self.path("state"), self.path("exit"),
                    self.glancer] + arguments
+        # wine reads the command line's bytes in the locale's encoding.
         self.tmux(["new-window", "-d", "-t", "idle", "-n", "win", "-e", "WINEDEBUG=-all",
+                   "-e", "LANG=C.UTF-8",
                    " ".join(quote(word) for word in command)])
 
     def path(self, name):
@@ -265,6 +267,22 @@ def case_first_screen(run):
     expect(not differences, "\n".join(differences))
 
 
+def case_wide_name(run):
+    # A name beyond ASCII: opened by its wide form, shown in code page 437
+    # with a stand-in for the character the code page lacks (only ASCII
+    # letters are made capitals).
+    named = os.path.join(run.folder, "caf\u00e9 \u20ac \u00fc.txt")
+    shutil.copy(run.sample, named)
+    run.start_windows([named])
+    rows = viewer_screen(run)[1]
+    expect("CAF\u00e9 \u25a0 \u00fc.TXT" in row_text(rows[0]), row_text(rows[0]))
+    run.start_posix([named])
+    wait_for("the POSIX build's screen",
+             lambda: row_text(run.posix_screen()[0]).startswith(" Line:"))
+    differences = screen_differences(rows, run.posix_screen())
+    expect(not differences, "\n".join(differences))
+
+
 # Keys as tmux names, or the bytes for Home and End that wine reads; each
 # one moves the view.
 WALK = ["Down", "Down", "NPage", "Right", "Right", "5", "Left", "\x1b[F", "Up", "PPage", "9",
@@ -348,6 +366,7 @@ CASES = {
     "ctrl_c": case_ctrl_c,
     "given_back": case_given_back,
     "messages": case_messages,
+    "wide_name": case_wide_name,
 }
 
 
