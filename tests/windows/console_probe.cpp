@@ -5,6 +5,8 @@
 //     what its console holds into STATE-FILE, runs the program in the same
 //     console, writes its exit code into EXIT-FILE and then keeps the
 //     console alive (until it is ended), so that it can be read afterwards.
+//   console_probe --resize IMAGE-PATH COLUMNS ROWS: attaches to the console
+//     of that image and gives it a buffer and window of this size.
 // What a console holds: "modes INPUT OUTPUT CODE-PAGE ATTRIBUTE"
 // (modes and attribute in hex), "cursor ROW
 // COLUMN VISIBLE SIZE" (0-based, in the window), then one line per window
@@ -12,6 +14,7 @@
 // outside it) and its attribute. Exit 2: no such process or no console.
 
 #include <cstdio>
+#include <cstdlib>
 #include <cwchar>
 #include <fstream>
 #include <optional>
@@ -156,17 +159,47 @@ int hold(const char* state_file, const char* exit_file) {
 
 } // namespace
 
+// Attaches to the console of the process of this image.
+bool attach(const char* image) {
+    const DWORD process = find_process(windows_path(image));
+    FreeConsole();
+    return process != 0 && AttachConsole(process);
+}
+
+// Gives the attached console a buffer and window of this size.
+int resize(SHORT columns, SHORT rows) {
+    const HANDLE output =
+        CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    const SMALL_RECT window{0, 0, static_cast<SHORT>(columns - 1), static_cast<SHORT>(rows - 1)};
+    // A window larger than its buffer cannot be, nor a buffer smaller than
+    // its window: a smaller window goes first, a larger one after.
+    SetConsoleWindowInfo(output, TRUE, &window);
+    // The buffer is set once more at the end, as a console window that a
+    // user resizes does, so that the size event comes after both changes.
+    const bool done = SetConsoleScreenBufferSize(output, COORD{columns, rows}) &&
+                      SetConsoleWindowInfo(output, TRUE, &window) &&
+                      SetConsoleScreenBufferSize(output, COORD{columns, rows});
+    CloseHandle(output);
+    return done ? 0 : 2;
+}
+
 int main(int argc, char** argv) {
     if (argc >= 5 && std::string(argv[1]) == "--hold") {
         return hold(argv[2], argv[3]);
+    }
+    if (argc == 5 && std::string(argv[1]) == "--resize") {
+        if (!attach(argv[2])) {
+            return 2;
+        }
+        return resize(static_cast<SHORT>(std::atoi(argv[3])),
+                      static_cast<SHORT>(std::atoi(argv[4])));
     }
     if (argc != 2) {
         std::fputs("usage: console_probe IMAGE-PATH\n", stderr);
         return 2;
     }
-    const DWORD process = find_process(windows_path(argv[1]));
-    FreeConsole();
-    if (process == 0 || !AttachConsole(process)) {
+    if (!attach(argv[1])) {
         return 2;
     }
     const std::string text = describe_console();

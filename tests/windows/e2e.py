@@ -103,6 +103,15 @@ class Run:
             text = output.read()
         return parse_probe(text) if result.returncode == 0 else None
 
+    def resize(self, columns, rows):
+        """Resizes the console from inside: wine's console does not follow
+        the terminal's size."""
+        result = subprocess.run([self.wine, self.probe, "--resize", self.holder, str(columns),
+                                 str(rows)], stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL,
+                                env=dict(os.environ, WINEDEBUG="-all"))
+        expect(result.returncode == 0, "the console could not be resized")
+
     def windows_exit(self):
         try:
             with open(self.path("exit")) as f:
@@ -229,12 +238,19 @@ def screen_differences(windows_rows, posix_rows):
 
 
 def viewer_screen(run):
-    """The Windows console once the viewer has drawn its first screen."""
+    """The Windows console once the viewer has drawn its first screen: the
+    header and status rows are there and two looks in a row agree."""
+    last = [None]
+
     def drawn():
         console = run.windows_console()
-        if console and len(console[1]) >= ROWS and row_text(console[1][0]).startswith(" Line:"):
-            return console
-        return None
+        if not console or len(console[1]) < ROWS:
+            return None
+        rows = console[1]
+        ready = (row_text(rows[0]).startswith(" Line:") and
+                 row_text(rows[ROWS - 1]).startswith(" ESC=Quit") and rows == last[0])
+        last[0] = rows
+        return console if ready else None
     return wait_for("the viewer's first screen", drawn)
 
 
@@ -344,6 +360,37 @@ def case_given_back(run):
     expect(cells == {(0x20, found_attribute)}, "screen not blank in the found colours")
 
 
+def case_resize(run):
+    # A smaller console shows the top left of the screen; at its size again,
+    # with no key pressed, the screen is whole again; a larger one shows the
+    # screen at its top left, blank around it in the colours found.
+    run.start_windows([run.sample])
+    before = viewer_screen(run)[1]
+    found_attribute = int(run.found_state()[0]["modes"][3], 16)
+
+    def shows(columns, rows, inside, around):
+        def check():
+            console = run.windows_console()
+            if not console or len(console[1]) != rows or len(console[1][0]) != columns:
+                return False
+            cells = console[1]
+            width, height = min(columns, COLUMNS), min(rows, ROWS)
+            if [row[:width] for row in cells[:height]] != [row[:width] for row in inside[:height]]:
+                return False
+            rest = {cell for row in cells[:height] for cell in row[width:]}
+            rest |= {cell for row in cells[height:] for cell in row}
+            return rest <= around
+        return check
+
+    run.resize(COLUMNS - 20, ROWS - 5)
+    wait_for("the smaller console", shows(COLUMNS - 20, ROWS - 5, before, set()))
+    run.resize(COLUMNS, ROWS)
+    wait_for("the screen whole again", shows(COLUMNS, ROWS, before, set()))
+    run.resize(COLUMNS + 10, ROWS + 5)
+    wait_for("the larger console", shows(COLUMNS + 10, ROWS + 5, before,
+                                         {(0x20, found_attribute)}))
+
+
 def case_messages(run):
     missing = os.path.join(run.folder, "missing.txt")
     cases = [
@@ -366,6 +413,7 @@ CASES = {
     "ctrl_c": case_ctrl_c,
     "given_back": case_given_back,
     "messages": case_messages,
+    "resize": case_resize,
     "wide_name": case_wide_name,
 }
 
