@@ -1,12 +1,15 @@
 // The program's arguments, in the PC's character set, and the names that
 // files are opened by.
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "pc/code_page.hpp"
 #include "pc/cp437.hpp"
 #include "pc/dos.hpp"
+#include "pc/host.hpp"
 #include "pc/machine.hpp"
 
 namespace pc::dos {
@@ -36,9 +39,13 @@ void take_command_line(int argc, char** argv) {
     auto& arguments = machine().dos.arguments;
     const CodePage& page = code_page(machine().video.code_page);
     arguments.clear();
-    for (int i = 1; i < argc; ++i) {
-        Dos::Argument argument{argv[i], to_code_page(argv[i], page)};
-        std::memcpy(argv[i], argument.as_shown.c_str(), argument.as_shown.size() + 1);
+    const std::vector<std::string> given = host::arguments(argc, argv);
+    for (std::size_t i = 0; i < given.size(); ++i) {
+        Dos::Argument argument{given[i], to_code_page(given[i], page)};
+        // The program's copy takes the shown form, as far as its room goes.
+        char* const own = argv[i + 1];
+        argument.as_shown.resize(std::min(argument.as_shown.size(), std::strlen(own)));
+        std::memcpy(own, argument.as_shown.c_str(), argument.as_shown.size() + 1);
         arguments.push_back(std::move(argument));
     }
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "pc/dos.hpp"
 #include "pc/keyboard.hpp"
@@ -34,6 +35,9 @@ TerminalFound boot(const char* terminal, std::uint16_t code_page);
 void reset_headless();
 // Ends the process with this exit code.
 [[noreturn]] void exit_process(int exit_code);
+// The program's arguments after its name as the system gave them: the bytes
+// of argv, or where the system's own are wide, those in UTF-8.
+std::vector<std::string> arguments(int argc, char** argv);
 
 // ---- The console ----
 

@@ -306,6 +306,10 @@ void exit_process(int exit_code) {
     std::exit(exit_code);
 }
 
+std::vector<std::string> arguments(int argc, char** argv) {
+    return {argv + std::min(argc, 1), argv + argc};
+}
+
 bool console_present() {
     return host_state().tty >= 0;
 }

@@ -1,0 +1,31 @@
+# The Windows package: a ZIP of glancer.exe with the README, the manual as
+# plain text and the copyright notes, all in one folder.
+
+install(TARGETS glancer RUNTIME DESTINATION .)
+
+find_program(GLANCER_GROFF groff)
+set(GLANCER_MANUAL_TEXT ${PROJECT_BINARY_DIR}/manual/glancer.txt)
+if(GLANCER_GROFF)
+  # Plain ASCII, no overstriking: a text file any Windows editor shows.
+  add_custom_command(
+    OUTPUT ${GLANCER_MANUAL_TEXT}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/manual
+    COMMAND ${CMAKE_COMMAND} -E env GROFF_NO_SGR=1
+            ${GLANCER_GROFF} -man -Tascii -P-cbou ${PROJECT_SOURCE_DIR}/docs/glancer.1
+            > ${GLANCER_MANUAL_TEXT}
+    DEPENDS ${PROJECT_SOURCE_DIR}/docs/glancer.1
+    COMMENT "Formatting the manual as text")
+  add_custom_target(glancer_manual_text ALL DEPENDS ${GLANCER_MANUAL_TEXT})
+  install(FILES ${GLANCER_MANUAL_TEXT} DESTINATION .)
+else()
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/glancer.1 DESTINATION .)
+endif()
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/copyright DESTINATION . RENAME copyright.txt)
+
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME glancer)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_FILE_NAME glancer-${PROJECT_VERSION}-win64)
+set(CPACK_STRIP_FILES ON)
+include(CPack)

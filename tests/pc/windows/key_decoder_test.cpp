@@ -1,0 +1,82 @@
+// The Windows console's key records as PC keystrokes.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "pc/windows/key_decoder.hpp"
+
+namespace {
+
+using pc::windows::decode_key;
+using pc::windows::KeyEvent;
+
+constexpr std::uint32_t shift = pc::windows::shift_pressed;
+constexpr std::uint32_t ctrl = pc::windows::left_ctrl_pressed;
+constexpr std::uint32_t right_ctrl = pc::windows::right_ctrl_pressed;
+constexpr std::uint32_t alt = pc::windows::left_alt_pressed;
+constexpr std::uint32_t alt_gr = pc::windows::right_alt_pressed | pc::windows::left_ctrl_pressed;
+constexpr std::uint32_t grey = pc::windows::enhanced_key;
+
+struct Case {
+    const char* name;
+    KeyEvent event;
+    std::uint16_t word;
+};
+
+TEST(WindowsKeyDecoder, RecordsGiveThePcKeystrokes) {
+    const Case cases[] = {
+        {"letter", {0x41, 0x1E, u'a', 0}, 0x1E61},
+        {"capital letter", {0x41, 0x1E, u'A', shift}, 0x1E41},
+        {"digit", {0x31, 0x02, u'1', 0}, 0x0231},
+        {"space", {0x20, 0x39, u' ', 0}, 0x3920},
+        {"Ctrl-C, processed input off", {0x43, 0x2E, 3, ctrl}, 0x2E03},
+        {"Escape with its character", {0x1B, 0x01, 0x1B, 0}, 0x011B},
+        {"Escape with no character", {0x1B, 0x01, 0, 0}, 0x011B},
+        {"Enter", {0x0D, 0x1C, u'\r', 0}, 0x1C0D},
+        {"keypad Enter", {0x0D, 0x1C, u'\r', grey}, 0x1C0D},
+        {"Ctrl-Enter", {0x0D, 0x1C, u'\n', ctrl}, 0x1C0A},
+        {"Backspace", {0x08, 0x0E, u'\b', 0}, 0x0E08},
+        {"Tab", {0x09, 0x0F, u'\t', 0}, 0x0F09},
+        {"Shift-Tab", {0x09, 0x0F, u'\t', shift}, 0x0F00},
+        {"grey Home", {0x24, 0x47, 0, grey}, 0x4700},
+        {"keypad Home, Num Lock off", {0x24, 0x47, 0, 0}, 0x4700},
+        {"grey End", {0x23, 0x4F, 0, grey}, 0x4F00},
+        {"grey Page Up", {0x21, 0x49, 0, grey}, 0x4900},
+        {"grey Page Down", {0x22, 0x51, 0, grey}, 0x5100},
+        {"grey Up", {0x26, 0x48, 0, grey}, 0x4800},
+        {"grey Down", {0x28, 0x50, 0, grey}, 0x5000},
+        {"grey Left", {0x25, 0x4B, 0, grey}, 0x4B00},
+        {"grey Right", {0x27, 0x4D, 0, grey}, 0x4D00},
+        {"Ctrl-Left", {0x25, 0x4B, 0, grey | ctrl}, 0x7300},
+        {"right Ctrl and Right", {0x27, 0x4D, 0, grey | right_ctrl}, 0x7400},
+        {"Ctrl-Home", {0x24, 0x47, 0, grey | ctrl}, 0x7700},
+        {"Ctrl-Page Down", {0x22, 0x51, 0, grey | ctrl}, 0x7600},
+        {"Alt-Up", {0x26, 0x48, 0, grey | alt}, 0},
+        {"grey Insert", {0x2D, 0x52, 0, grey}, 0x5200},
+        {"grey Delete", {0x2E, 0x53, 0, grey}, 0x5300},
+        {"keypad 7, Num Lock on", {0x67, 0x47, u'7', 0}, 0x4737},
+        {"grey slash", {0x6F, 0x35, u'/', grey}, 0x352F},
+        {"F1", {0x70, 0x3B, 0, 0}, 0x3B00},
+        {"F10", {0x79, 0x44, 0, 0}, 0x4400},
+        {"Shift-F1", {0x70, 0x3B, 0, shift}, 0x5400},
+        {"Ctrl-F2", {0x71, 0x3C, 0, ctrl}, 0x5F00},
+        {"Alt-F3", {0x72, 0x3D, 0, alt}, 0x6A00},
+        {"F11: not reported", {0x7A, 0x57, 0, 0}, 0},
+        {"Shift alone", {0x10, 0x2A, 0, shift}, 0},
+        {"Ctrl alone", {0x11, 0x1D, 0, ctrl}, 0},
+        {"Alt alone", {0x12, 0x38, 0, alt}, 0},
+        {"Alt-X", {0x58, 0x2D, u'x', alt}, 0x2D00},
+        {"AltGr character", {0x51, 0x10, u'@', alt_gr}, 0x1040},
+        {"e acute: its code page byte", {0xDE, 0x28, u'\u00E9', 0}, 0x2882},
+        {"pound sign", {0x33, 0x04, u'\u00A3', shift}, 0x049C},
+        {"a character the code page lacks", {0x45, 0x12, u'\u20AC', alt_gr}, 0x1200},
+        {"pasted character, no key", {0, 0, u'\u2591', 0}, 0x00B0},
+        {"nothing at all", {0, 0, 0, 0}, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(decode_key(c.event), c.word) << c.name;
+    }
+}
+
+} // namespace

@@ -1,0 +1,438 @@
+#!/usr/bin/env python3
+"""End-to-end cases of the Windows build under wine.
+
+The viewer runs under wine in a tmux window of its own (a private tmux
+server), started by the console probe's holder so that its console can be
+read during the run and after it ends. The console is read by the probe
+(glyph, attribute byte and cursor of every cell), never from tmux's picture
+of it. The POSIX build runs in a second tmux window, in 24-bit colour, as
+the reference: its cells are read back into bytes and attributes.
+
+Usage: e2e.py CASE WINE GLANCER_EXE PROBE_EXE POSIX_GLANCER SAMPLE
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+ROWS, COLUMNS = 25, 80
+WAIT_SECONDS = 30
+SETTLE_SECONDS = 0.3
+
+# The glyphs of the PC character set that Python's cp437 codec gives as
+# control characters: 0x01-0x1F and 0x7F.
+CONTROL_GLYPHS = ("☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼", "⌂")
+
+# The PC's sixteen colours as the POSIX build sends them in 24-bit colour.
+VGA_PALETTE = [
+    (0x00, 0x00, 0x00), (0x00, 0x00, 0xAA), (0x00, 0xAA, 0x00), (0x00, 0xAA, 0xAA),
+    (0xAA, 0x00, 0x00), (0xAA, 0x00, 0xAA), (0xAA, 0x55, 0x00), (0xAA, 0xAA, 0xAA),
+    (0x55, 0x55, 0x55), (0x55, 0x55, 0xFF), (0x55, 0xFF, 0x55), (0x55, 0xFF, 0xFF),
+    (0xFF, 0x55, 0x55), (0xFF, 0x55, 0xFF), (0xFF, 0xFF, 0x55), (0xFF, 0xFF, 0xFF),
+]
+
+
+def glyph(byte):
+    """The glyph the PC shows for a byte; 0x00 as a blank."""
+    if byte == 0:
+        return " "
+    if byte < 0x20:
+        return CONTROL_GLYPHS[0][byte - 1]
+    if byte == 0x7F:
+        return CONTROL_GLYPHS[1]
+    return bytes([byte]).decode("cp437")
+
+
+BYTE_OF_GLYPH = {glyph(b): b for b in range(1, 256)}
+
+
+class Failure(Exception):
+    pass
+
+
+class Run:
+    """Tools and a temporary folder shared by the case."""
+
+    def __init__(self, args):
+        self.wine, glancer, probe, self.posix, self.sample = args
+        self.folder = tempfile.mkdtemp(prefix="glancer-e2e-")
+        # Images of their own, so that the probe finds this case's processes.
+        self.glancer = os.path.join(self.folder, "glancer.exe")
+        self.probe = probe
+        self.holder = os.path.join(self.folder, "holder.exe")
+        shutil.copy(glancer, self.glancer)
+        shutil.copy(probe, self.holder)
+        self.socket = "glancer-win-%d" % os.getpid()
+        self.tmux(["new-session", "-d", "-x", str(COLUMNS), "-y", str(ROWS), "-s", "idle",
+                   "sleep 600"])
+
+    def tmux(self, args, check=True):
+        return subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null"] + args,
+                              check=check, capture_output=True, text=True).stdout
+
+    def close(self):
+        self.tmux(["kill-server"], check=False)
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    # ---- the Windows build ----
+
+    def start_windows(self, arguments):
+        command = [self.wine, self.holder, "--hold", self.path("state"), self.path("exit"),
+                   self.glancer] + arguments
+        # wine reads the command line's bytes in the locale's encoding.
+        self.tmux(["new-window", "-d", "-t", "idle", "-n", "win", "-e", "WINEDEBUG=-all",
+                   "-e", "LANG=C.UTF-8",
+                   " ".join(quote(word) for word in command)])
+
+    def path(self, name):
+        return os.path.join(self.folder, name)
+
+    def windows_console(self):
+        """The console as the probe reads it: (header lines, rows of cells)."""
+        # Into a file, not a pipe: a helper process that wine starts may
+        # hold a pipe open for seconds after the probe has ended.
+        with open(self.path("console"), "w+") as output:
+            result = subprocess.run([self.wine, self.probe, self.holder], stdout=output,
+                                    stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL,
+                                    env=dict(os.environ, WINEDEBUG="-all"))
+            output.seek(0)
+            text = output.read()
+        return parse_probe(text) if result.returncode == 0 else None
+
+    def resize(self, columns, rows):
+        """Resizes the console from inside: wine's console does not follow
+        the terminal's size."""
+        result = subprocess.run([self.wine, self.probe, "--resize", self.holder, str(columns),
+                                 str(rows)], stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL,
+                                env=dict(os.environ, WINEDEBUG="-all"))
+        expect(result.returncode == 0, "the console could not be resized")
+
+    def windows_exit(self):
+        try:
+            with open(self.path("exit")) as f:
+                text = f.read().strip()
+            return int(text) if text else None
+        except FileNotFoundError:
+            return None
+
+    def found_state(self):
+        with open(self.path("state")) as f:
+            return parse_probe(f.read())
+
+    # ---- the POSIX build ----
+
+    def start_posix(self, arguments):
+        self.tmux(["new-window", "-d", "-t", "idle", "-n", "posix", "-e", "COLORTERM=truecolor",
+                   " ".join(quote(word) for word in [self.posix] + arguments) + "; sleep 600"])
+
+    def posix_screen(self):
+        text = self.tmux(["capture-pane", "-p", "-e", "-N", "-t", "posix"])
+        return parse_tmux(text)
+
+    def keys(self, window, key):
+        """One key to a window: a tmux key name, or literal bytes."""
+        if key.startswith("\x1b"):
+            self.tmux(["send-keys", "-t", window, "-l", key])
+        else:
+            self.tmux(["send-keys", "-t", window, key])
+
+
+def quote(word):
+    return "'" + word.replace("'", "'\\''") + "'"
+
+
+def parse_probe(text):
+    lines = text.splitlines()
+    header = {}
+    for line in lines[:2]:
+        words = line.split()
+        header[words[0]] = words[1:]
+    rows = []
+    for line in lines[2:]:
+        cells = []
+        for i in range(0, len(line), 4):
+            byte, attribute = line[i:i + 2], line[i + 2:i + 4]
+            cells.append((int(byte, 16) if byte != "??" else -1, int(attribute, 16)))
+        rows.append(cells)
+    return header, rows
+
+
+SGR = re.compile(r"\x1b\[([0-9;]*)m")
+
+
+def parse_tmux(text):
+    """Rows of (byte, attribute) from tmux's picture of the POSIX build."""
+    rows = []
+    foreground, background = 7, 0
+    for line in text.split("\n")[:ROWS]:
+        cells = []
+        position = 0
+        while position < len(line):
+            match = SGR.match(line, position)
+            if match:
+                foreground, background = apply_sgr(match.group(1), foreground, background)
+                position = match.end()
+                continue
+            character = line[position]
+            position += 1
+            cells.append((BYTE_OF_GLYPH.get(character, -1) if character != " " else 0x20,
+                          background << 4 | foreground))
+        # What tmux leaves off at the end of a row is blank in the colours then.
+        while len(cells) < COLUMNS:
+            cells.append((0x20, background << 4 | foreground))
+        rows.append(cells[:COLUMNS])
+    return rows
+
+
+def apply_sgr(parameters, foreground, background):
+    numbers = [int(n) if n else 0 for n in parameters.split(";")]
+    i = 0
+    while i < len(numbers):
+        n = numbers[i]
+        if n == 0:
+            foreground, background = 7, 0
+        elif n in (38, 48) and i + 4 < len(numbers) and numbers[i + 1] == 2:
+            colour = VGA_PALETTE.index(tuple(numbers[i + 2:i + 5]))
+            if n == 38:
+                foreground = colour
+            else:
+                background = colour
+            i += 4
+        elif n == 39:
+            foreground = 7
+        elif n == 49:
+            background = 0
+        i += 1
+    return foreground, background
+
+
+def wait_for(what, condition, seconds=WAIT_SECONDS):
+    deadline = time.monotonic() + seconds
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Failure("timed out waiting for " + what)
+        time.sleep(0.1)
+
+
+def row_text(cells):
+    return "".join(glyph(b) if b >= 0 else "?" for b, _ in cells)
+
+
+def screen_differences(windows_rows, posix_rows):
+    differences = []
+    for row in range(ROWS):
+        if windows_rows[row][:COLUMNS] != posix_rows[row]:
+            differences.append("row %d\n  windows %s\n  posix   %s\n  attrs   %s / %s" % (
+                row + 1, row_text(windows_rows[row]), row_text(posix_rows[row]),
+                " ".join("%02X" % a for _, a in windows_rows[row][:8]),
+                " ".join("%02X" % a for _, a in posix_rows[row][:8])))
+    return differences
+
+
+def viewer_screen(run):
+    """The Windows console once the viewer has drawn its first screen: the
+    header and status rows are there and two looks in a row agree."""
+    last = [None]
+
+    def drawn():
+        console = run.windows_console()
+        if not console or len(console[1]) < ROWS:
+            return None
+        rows = console[1]
+        ready = (row_text(rows[0]).startswith(" Line:") and
+                 row_text(rows[ROWS - 1]).startswith(" ESC=Quit") and rows == last[0])
+        last[0] = rows
+        return console if ready else None
+    return wait_for("the viewer's first screen", drawn)
+
+
+def exit_code(run):
+    """The Windows build's exit code, once it has ended."""
+    return wait_for("the exit", lambda: [run.windows_exit()] if run.windows_exit() is not None
+                    else None)[0]
+
+
+def expect(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+# ---- the cases ----
+
+def case_first_screen(run):
+    run.start_windows([run.sample])
+    header, rows = viewer_screen(run)
+    expect(header["cursor"][2] == "0", "the cursor is hidden while the viewer runs")
+    expect(row_text(rows[0]).startswith(" Line:  1         Col: 0"), row_text(rows[0]))
+    expect(all(a == 0x17 for _, a in rows[0][:COLUMNS]), "header row in the frame colours")
+    expect(all(a == 0x17 for _, a in rows[24][:COLUMNS]), "status row in the frame colours")
+    expect(row_text(rows[24]).startswith(" ESC=Quit"), row_text(rows[24]))
+    body = {a for row in rows[1:24] for _, a in row[:COLUMNS]}
+    expect(body <= {0x70, 0x7E, 0x7C}, "body colours: %s" % sorted(body))
+    run.start_posix([run.sample])
+    wait_for("the POSIX build's screen", lambda: row_text(run.posix_screen()[0]).startswith(" Line:"))
+    differences = screen_differences(rows, run.posix_screen())
+    expect(not differences, "\n".join(differences))
+
+
+def case_wide_name(run):
+    # A name beyond ASCII: opened by its wide form, shown in code page 437
+    # with a stand-in for the character the code page lacks (only ASCII
+    # letters are made capitals).
+    named = os.path.join(run.folder, "caf\u00e9 \u20ac \u00fc.txt")
+    shutil.copy(run.sample, named)
+    run.start_windows([named])
+    rows = viewer_screen(run)[1]
+    expect("CAF\u00e9 \u25a0 \u00fc.TXT" in row_text(rows[0]), row_text(rows[0]))
+    run.start_posix([named])
+    wait_for("the POSIX build's screen",
+             lambda: row_text(run.posix_screen()[0]).startswith(" Line:"))
+    differences = screen_differences(rows, run.posix_screen())
+    expect(not differences, "\n".join(differences))
+
+
+# Keys as tmux names, or the bytes for Home and End that wine reads; each
+# one moves the view.
+WALK = ["Down", "Down", "NPage", "Right", "Right", "5", "Left", "\x1b[F", "Up", "PPage", "9",
+        "\x1b[H", "2", "Right"]
+
+
+def case_key_walk(run):
+    run.start_windows([run.sample])
+    run.start_posix([run.sample])
+    previous = viewer_screen(run)[1]
+    for step, key in enumerate(WALK):
+        run.keys("win", key)
+        run.keys("posix", key)
+        # A probe that attaches while the viewer is still drawing can stall
+        # in wine for some seconds: the first look comes after the drawing.
+        time.sleep(SETTLE_SECONDS)
+        last = []
+
+        def same():
+            console = run.windows_console()
+            if not console:
+                return False
+            last[:] = screen_differences(console[1], run.posix_screen())
+            # Every key of the walk moves the view: an unchanged screen is
+            # a key not yet seen.
+            return not last and console[1] != previous and console[1]
+        try:
+            previous = wait_for("the same screen", same)
+        except Failure:
+            raise Failure("after key %d (%r):\n%s" % (step + 1, key, "\n".join(last)))
+
+
+def case_ctrl_c(run):
+    run.start_windows([run.sample])
+    before = viewer_screen(run)[1]
+    run.keys("win", "C-c")
+    time.sleep(1)  # time to act, if it did
+    console = run.windows_console()
+    expect(console is not None and run.windows_exit() is None, "Ctrl-C ended the viewer")
+    expect(console[1] == before, "Ctrl-C changed the screen")
+    run.keys("win", "Escape")
+    expect(exit_code(run) == 0, "exit code after Escape")
+
+
+def case_given_back(run):
+    run.start_windows([run.sample])
+    viewer_screen(run)
+    run.keys("win", "Escape")
+    code = exit_code(run)
+    expect(code == 0, "exit code %d after Escape" % code)
+    found_header, _ = run.found_state()
+    header, rows = run.windows_console()
+    expect(header["modes"] == found_header["modes"],
+           "modes and code page %s, found %s" % (header["modes"], found_header["modes"]))
+    expect(header["cursor"] == ["0", "0"] + found_header["cursor"][2:],
+           "cursor %s, found %s" % (header["cursor"], found_header["cursor"]))
+    found_attribute = int(found_header["modes"][3], 16)
+    cells = {cell for row in rows for cell in row}
+    expect(cells == {(0x20, found_attribute)}, "screen not blank in the found colours")
+
+
+def case_resize(run):
+    # A smaller console shows the top left of the screen; at its size again,
+    # with no key pressed, the screen is whole again; a larger one shows the
+    # screen at its top left, blank around it in the colours found.
+    run.start_windows([run.sample])
+    before = viewer_screen(run)[1]
+    found_attribute = int(run.found_state()[0]["modes"][3], 16)
+
+    def shows(columns, rows, inside, around):
+        def check():
+            console = run.windows_console()
+            if not console or len(console[1]) != rows or len(console[1][0]) != columns:
+                return False
+            cells = console[1]
+            width, height = min(columns, COLUMNS), min(rows, ROWS)
+            if [row[:width] for row in cells[:height]] != [row[:width] for row in inside[:height]]:
+                return False
+            rest = {cell for row in cells[:height] for cell in row[width:]}
+            rest |= {cell for row in cells[height:] for cell in row}
+            return rest <= around
+        return check
+
+    run.resize(COLUMNS - 20, ROWS - 5)
+    wait_for("the smaller console", shows(COLUMNS - 20, ROWS - 5, before, set()))
+    run.resize(COLUMNS, ROWS)
+    wait_for("the screen whole again", shows(COLUMNS, ROWS, before, set()))
+    run.resize(COLUMNS + 10, ROWS + 5)
+    wait_for("the larger console", shows(COLUMNS + 10, ROWS + 5, before,
+                                         {(0x20, found_attribute)}))
+
+
+def case_messages(run):
+    missing = os.path.join(run.folder, "missing.txt")
+    cases = [
+        ([], "Usage: GLANCER filename.ext\r\n", "", 0),
+        ([missing], "Can't open file\r\n", "", 1),
+        # Standard streams that are no console, and no console to open.
+        ([run.sample], "", "Can't open terminal\n", 1),
+    ]
+    for arguments, stdout, stderr, code in cases:
+        result = subprocess.run([run.wine, run.glancer] + arguments, stdin=subprocess.DEVNULL,
+                                capture_output=True, env=dict(os.environ, WINEDEBUG="-all"),
+                                start_new_session=True, timeout=60)
+        got = (result.stdout.decode("cp437"), result.stderr.decode("cp437"), result.returncode)
+        expect(got == (stdout, stderr, code), "%r gave %r" % (arguments, got))
+
+
+CASES = {
+    "first_screen": case_first_screen,
+    "key_walk": case_key_walk,
+    "ctrl_c": case_ctrl_c,
+    "given_back": case_given_back,
+    "messages": case_messages,
+    "resize": case_resize,
+    "wide_name": case_wide_name,
+}
+
+
+def main():
+    if len(sys.argv) != 7 or sys.argv[1] not in CASES:
+        print(__doc__, file=sys.stderr)
+        return 2
+    run = Run(sys.argv[2:])
+    try:
+        CASES[sys.argv[1]](run)
+    except Failure as failure:
+        print("FAILED: %s" % failure, file=sys.stderr)
+        return 1
+    finally:
+        run.close()
+    print("passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
