@@ -46,4 +46,13 @@ inline char process_state(pid_t pid) {
     return name_end == std::string::npos || name_end + 2 >= line.size() ? '?' : line[name_end + 2];
 }
 
+// The one child of a process, by /proc; -1 when there is none.
+inline pid_t only_child(pid_t parent) {
+    std::ifstream children("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) +
+                           "/children");
+    pid_t child = -1;
+    children >> child;
+    return child;
+}
+
 } // namespace glancer_e2e
