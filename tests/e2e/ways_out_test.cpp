@@ -172,12 +172,17 @@ TEST(Output, AClosedStandardOutputLosesTheBellsAndNothingElse) {
         PtySession session({"/bin/bash", "-c",
                             std::string("set -o pipefail; ") + binary + " " + file + " | true"});
         ASSERT_TRUE(wait_ready(session));
-        std::string keys;
-        for (std::size_t i = 0; i < ups; ++i) {
-            keys += "\x1b[A";
+        // In pieces that a slow (sanitized) build takes in well under the
+        // time a full input queue may last.
+        constexpr std::size_t piece_keys = 5000;
+        for (std::size_t sent = 0; sent < ups; sent += piece_keys) {
+            std::string keys;
+            for (std::size_t i = sent; i < std::min(ups, sent + piece_keys); ++i) {
+                keys += "\x1b[A";
+            }
+            session.send(keys);
+            session.wait_quiet(150ms, 30s);
         }
-        session.send(keys);
-        session.wait_quiet();
         EXPECT_TRUE(taken(session)) << ups;
         session.send(escape);
         EXPECT_EQ(session.wait_exit(), 0) << "the pipeline's status is the viewer's: " << ups;
