@@ -32,8 +32,8 @@ void on_ending_signal(int signal_number) {
 }
 
 // The run ends for a failure that is no signal: the terminal goes back,
-// then message goes to standard error and the process ends with status 1.
-// Nothing here allocates, since memory may be what ran out.
+// then the message goes to standard error and the process ends with status
+// 1. Nothing here allocates, since memory may be what ran out.
 [[noreturn]] void end_by_failure(const char* message) {
     ending_give_back();
     sys::write_all(STDERR_FILENO, message, std::strlen(message));
