@@ -13,6 +13,8 @@
 namespace pc::dos {
 
 inline constexpr char ctrl_z = 0x1A;
+// The character code of the Escape keystroke.
+inline constexpr std::uint16_t escape_character = 0x1B;
 // The smallest buffer a stream works with: one byte of data and the byte
 // before it that a held-back CR may need.
 inline constexpr std::size_t min_stream_buffer_bytes = 2;
@@ -73,14 +75,57 @@ char* translate_range(TextStream& stream, const char* in, const char* in_end, ch
     return out;
 }
 
+// Takes the first Escape keystroke out of the keyboard buffer, the other
+// keystrokes staying in their order; false when none waits.
+bool take_escape(Keyboard& keyboard) {
+    bool taken = false;
+    for (std::size_t n = keyboard.count; n > 0; --n) {
+        const std::uint16_t word = keyboard_pop(keyboard);
+        if (!taken && (word & 0xFF) == escape_character) {
+            taken = true;
+        } else {
+            keyboard_push(keyboard, word);
+        }
+    }
+    return taken;
+}
+
+// Shows what the program drew and waits until the file has data, the
+// keyboard filling meanwhile. False when an Escape typed during the wait
+// gave up the reading: a file that never sends (a silent pipe, a device)
+// can still be left.
+bool wait_for_data(TextStream& stream) {
+    Keyboard& keyboard = machine().keyboard;
+    for (;;) {
+        // Presenting also acts on the signals that ended the last wait: a
+        // continue after a stop repaints the screen at once.
+        pc::present();
+        if (host::file_ready(stream.descriptor)) {
+            return true;
+        }
+        host::wait_for_file(stream.descriptor, keyboard);
+        if (take_escape(keyboard)) {
+            return false;
+        }
+    }
+}
+
 // Reads the next raw piece of the file and translates it into the buffer.
 void fill(TextStream& stream) {
     char* const buffer = stream.buffer.get();
     // Reading is waiting too: what the program drew is shown before the
     // first read and before any read that has to wait for its data.
     if (!stream.read_before || !host::file_ready(stream.descriptor)) {
-        pc::present();
         stream.read_before = true;
+        if (!wait_for_data(stream)) {
+            // Given up from the keyboard: as a read error, the data ends here.
+            stream.start = 0;
+            stream.end = 0;
+            stream.held_cr = false;
+            stream.ended = true;
+            stream.failed = true;
+            return;
+        }
     }
     // The raw bytes land one byte in, so that a held-back CR can go first.
     const long raw = host::read_file(stream.descriptor, buffer + 1, stream.capacity - 1);

@@ -106,10 +106,16 @@ void prepare_memory(void* memory, std::size_t bytes);
 // ---- Files ----
 
 // A read-only descriptor for a regular file or device, -1 when it cannot be
-// opened (a directory cannot).
+// opened (a directory cannot, nor the controlling terminal: it is the
+// keyboard).
 int open_read_only(const char* name);
 // Whether a read would return at once (data, the end, or an error).
 bool file_ready(int descriptor);
+// Waits until a read of the file would return at once, input comes or a
+// signal does (the caller has presented): the signals are acted on at the
+// next presentation, and what was typed moves into keyboard, so that a wait
+// for a file that never has data can be left from the keyboard.
+void wait_for_file(int descriptor, Keyboard& keyboard);
 // Bytes read into buffer; 0 at the end, -1 on an error.
 long read_file(int descriptor, void* buffer, std::size_t bytes);
 // Closes a descriptor from open_read_only.

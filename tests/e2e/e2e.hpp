@@ -72,4 +72,13 @@ inline pid_t foreground_group(pid_t pid) {
     return fields.size() > tpgid_field ? static_cast<pid_t>(std::stol(fields[tpgid_field])) : -1;
 }
 
+// The one child of a process, by /proc; -1 when there is none.
+inline pid_t only_child(pid_t parent) {
+    std::ifstream children("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) +
+                           "/children");
+    pid_t child = -1;
+    children >> child;
+    return child;
+}
+
 } // namespace glancer_e2e

@@ -52,7 +52,13 @@ std::vector<std::string> directory_listing(const std::string& path) {
 TEST(Signals, EndingSignalsGiveTheTerminalBackThenEndByTheSameSignal) {
     TempDir dir;
     const std::string file = dir.write("a.txt", glancer_test::lines_file(50, 40));
-    for (const int signal_number : {SIGTERM, SIGHUP, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) {
+    // Every signal whose default action ends the process (SIGPIPE aside),
+    // the real-time ones at both ends of their range and one between.
+    const int signals[] = {SIGTERM, SIGHUP,   SIGSEGV,      SIGABRT, SIGBUS,    SIGFPE,
+                           SIGILL,  SIGUSR1,  SIGUSR2,      SIGALRM, SIGVTALRM, SIGPROF,
+                           SIGXCPU, SIGXFSZ,  SIGSYS,       SIGTRAP, SIGSTKFLT, SIGPWR,
+                           SIGPOLL, SIGRTMIN, SIGRTMIN + 5, SIGRTMAX};
+    for (const int signal_number : signals) {
         PtySession session({binary, file});
         const termios before = session.initial_settings();
         ASSERT_TRUE(wait_ready(session));
@@ -67,9 +73,10 @@ TEST(Signals, SignalsIgnoredByTheParentStayIgnored) {
     TempDir dir;
     const std::string file = dir.write("a.txt", glancer_test::lines_file(50, 40));
     PtySession session(
-        {"/bin/sh", "-c", std::string("trap '' TSTP HUP TERM; exec ") + binary + " " + file});
+        {"/bin/sh", "-c",
+         std::string("trap '' TSTP HUP TERM USR1 ALRM; exec ") + binary + " " + file});
     ASSERT_TRUE(wait_ready(session));
-    for (const int signal_number : {SIGTSTP, SIGHUP, SIGTERM}) {
+    for (const int signal_number : {SIGTSTP, SIGHUP, SIGTERM, SIGUSR1, SIGALRM}) {
         session.signal(signal_number);
     }
     session.wait_quiet();
@@ -441,15 +448,6 @@ TEST(Names, OddNamesOpenByTheirOwnBytesAndShowAsTyped) {
         session.send(escape);
         EXPECT_EQ(session.wait_exit(), 0);
     }
-}
-
-// The one child of a process, by /proc.
-pid_t only_child(pid_t parent) {
-    std::ifstream children("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) +
-                           "/children");
-    pid_t child = -1;
-    children >> child;
-    return child;
 }
 
 TEST(Signals, StopFromOutsideGivesTheTerminalBackWhileStopped) {

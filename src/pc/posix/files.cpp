@@ -4,11 +4,25 @@
 #include <poll.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include "pc/host.hpp"
 #include "pc/posix/system.hpp"
 
 namespace pc::host {
+
+namespace {
+
+// Whether a descriptor is the process's controlling terminal, by whatever
+// name it was opened (/dev/tty or the terminal's own path): that is the
+// keyboard, which cannot be read as a file too. The session of a terminal
+// is told only to a process whose controlling terminal it is.
+bool is_controlling_terminal(int descriptor) {
+    return ::isatty(descriptor) == 1 && ::tcgetsid(descriptor) == ::getsid(0);
+}
+
+} // namespace
 
 void* map_memory(std::size_t bytes) {
     return posix::sys::mmap(bytes);
@@ -31,7 +45,8 @@ int open_read_only(const char* name) {
         return -1;
     }
     struct stat status {};
-    if (::fstat(descriptor, &status) < 0 || S_ISDIR(status.st_mode)) {
+    if (::fstat(descriptor, &status) < 0 || S_ISDIR(status.st_mode) ||
+        is_controlling_terminal(descriptor)) {
         // Only read from: a failed close loses nothing.
         posix::sys::close(descriptor);
         return -1;

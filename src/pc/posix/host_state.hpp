@@ -20,8 +20,15 @@ namespace pc::posix {
 
 enum class ConsoleState { free, taken, given_back };
 
-// Signals that end the program; the terminal is given back before they do.
-inline constexpr int ending_signals[] = {SIGTERM, SIGHUP, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Signals of fixed number whose default action ends the process (some with
+// a core dump); the terminal is given back before they do. The real-time
+// signals, whose range is known only at run time, end it too. SIGPIPE is
+// not among them: a closed standard output only loses what is written to it.
+inline constexpr int fixed_ending_signals[] = {
+    SIGTERM,   SIGHUP,  SIGSEGV, SIGBUS,  SIGFPE, SIGILL,  SIGABRT,   SIGUSR1, SIGUSR2, SIGALRM,
+    SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGSYS, SIGTRAP, SIGSTKFLT, SIGPWR,  SIGPOLL};
+// One more than the highest signal number.
+inline constexpr int signal_number_end = NSIG;
 
 // Signals that came and wait to be acted on: each handler sets its flag,
 // wakes the wait, and does nothing more.
@@ -36,12 +43,12 @@ struct PendingSignals {
 // The dispositions found before the host installed its own handlers, put
 // back when it removes them.
 struct FoundDispositions {
-    struct sigaction interrupt {};                        // SIGINT
-    struct sigaction quit {};                             // SIGQUIT
-    struct sigaction ending[std::size(ending_signals)]{}; // one per ending signal
-    struct sigaction resize {};                           // SIGWINCH
-    struct sigaction stop {};                             // SIGTSTP
-    struct sigaction resume {};                           // SIGCONT
+    struct sigaction interrupt {};                 // SIGINT
+    struct sigaction quit {};                      // SIGQUIT
+    struct sigaction ending[signal_number_end] {}; // by number, for the ending signals
+    struct sigaction resize {};                    // SIGWINCH
+    struct sigaction stop {};                      // SIGTSTP
+    struct sigaction resume {};                    // SIGCONT
 };
 
 struct HostState {

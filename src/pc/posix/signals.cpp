@@ -1,6 +1,9 @@
 #include "pc/posix/signals.hpp"
 
 #include <cerrno>
+#include <cstring>
+#include <exception>
+#include <new>
 
 #include <unistd.h>
 
@@ -26,6 +29,33 @@ void wake_idle() {
 void on_ending_signal(int signal_number) {
     ending_give_back();
     die_by(signal_number);
+}
+
+// The run ends for a failure that is no signal: the terminal goes back,
+// then the message goes to standard error and the process ends with status
+// 1. Nothing here allocates, since memory may be what ran out.
+[[noreturn]] void end_by_failure(const char* message) {
+    ending_give_back();
+    sys::write_all(STDERR_FILENO, message, std::strlen(message));
+    ::_exit(1);
+}
+
+// An allocation could not be met.
+[[noreturn]] void on_out_of_memory() {
+    end_by_failure("Out of memory\n");
+}
+
+// An exception reached the end of the program uncaught.
+[[noreturn]] void on_uncaught_exception() {
+    if (const std::exception_ptr thrown = std::current_exception()) {
+        try {
+            std::rethrow_exception(thrown);
+        } catch (const std::bad_alloc&) {
+            on_out_of_memory();
+        } catch (...) {
+        }
+    }
+    end_by_failure("Unexpected error\n");
 }
 
 // Records a resize.
@@ -75,22 +105,38 @@ void install_unless_ignored(int signal_number, void (*handler)(int), struct siga
 
 // The signals whose handlers read the console's state.
 sigset_t console_signals() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (const int signal_number : ending_signals) {
-        sigaddset(&set, signal_number);
-    }
+    sigset_t set = ending_signals();
     sigaddset(&set, SIGWINCH);
     sigaddset(&set, SIGTSTP);
     sigaddset(&set, SIGCONT);
     return set;
 }
 
+// Whether a signal is in a set; false for a number the set cannot hold.
+bool in_set(const sigset_t& set, int signal_number) {
+    return sigismember(&set, signal_number) == 1;
+}
+
 } // namespace
 
+sigset_t ending_signals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal_number : fixed_ending_signals) {
+        sigaddset(&set, signal_number);
+    }
+    for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+        sigaddset(&set, signal_number);
+    }
+    return set;
+}
+
 void install_console_handlers(HostState& h) {
-    for (std::size_t i = 0; i < std::size(ending_signals); ++i) {
-        install_unless_ignored(ending_signals[i], on_ending_signal, &h.found.ending[i]);
+    const sigset_t ending = ending_signals();
+    for (int signal_number = 1; signal_number < signal_number_end; ++signal_number) {
+        if (in_set(ending, signal_number)) {
+            install_unless_ignored(signal_number, on_ending_signal, &h.found.ending[signal_number]);
+        }
     }
     install(SIGWINCH, on_resize, &h.found.resize);
     install_unless_ignored(SIGTSTP, on_stop, &h.found.stop);
@@ -102,13 +148,21 @@ void remove_console_handlers(HostState& h) {
     ::sigaction(SIGCONT, &h.found.resume, nullptr);
     ::sigaction(SIGTSTP, &h.found.stop, nullptr);
     ::sigaction(SIGWINCH, &h.found.resize, nullptr);
-    for (std::size_t i = std::size(ending_signals); i-- > 0;) {
-        ::sigaction(ending_signals[i], &h.found.ending[i], nullptr);
+    const sigset_t ending = ending_signals();
+    for (int signal_number = signal_number_end; --signal_number > 0;) {
+        if (in_set(ending, signal_number)) {
+            ::sigaction(signal_number, &h.found.ending[signal_number], nullptr);
+        }
     }
 }
 
 void install_break_handler(int signal_number) {
     install(signal_number, on_break_signal, nullptr);
+}
+
+void install_failure_handlers() {
+    std::set_new_handler(on_out_of_memory);
+    std::set_terminate(on_uncaught_exception);
 }
 
 void ending_give_back() {

@@ -10,6 +10,10 @@
 
 namespace pc::posix {
 
+// Every signal whose default action ends the process, SIGPIPE aside: the
+// ones of fixed number and the real-time signals.
+sigset_t ending_signals();
+
 // Installs the handlers that live while the terminal is taken: the ending
 // signals, resize, stop and continue. A signal ignored at start stays so.
 void install_console_handlers(HostState& h);
@@ -17,6 +21,12 @@ void install_console_handlers(HostState& h);
 void remove_console_handlers(HostState& h);
 // Makes SIGINT or SIGQUIT be recorded in h.pending.
 void install_break_handler(int signal_number);
+
+// Makes an allocation that fails, and any exception that no one catches,
+// end the run as a crash does: the terminal given back first, then a line on
+// standard error and exit status 1. No run-time message reaches the taken
+// terminal.
+void install_failure_handlers();
 
 // Gives the terminal back if it is taken, from the change record; only
 // async-signal-safe calls, errno kept.

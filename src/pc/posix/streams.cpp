@@ -1,6 +1,8 @@
 // The process's standard streams: output at once on a device and gathered
 // for a file, error output at once, and the input's status.
 
+#include <csignal>
+
 #include <poll.h>
 #include <unistd.h>
 
@@ -15,6 +17,24 @@ namespace {
 // Output to a file is gathered up to this size before it is written.
 inline constexpr std::size_t stdout_buffer_bytes = 64 * 1024;
 
+// Writes to a standard stream with SIGPIPE ignored, so that a stream whose
+// reader has gone (`glancer F | true`) fails the write with EPIPE and loses
+// its bytes, rather than ending the process; the disposition found is put
+// back after.
+void write_stream(int descriptor, const char* bytes, std::size_t length) {
+    if (length == 0) {
+        return;
+    }
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    struct sigaction found {};
+    // sigaction fails only for a signal that cannot be caught; SIGPIPE can.
+    ::sigaction(SIGPIPE, &ignore, &found);
+    posix::sys::write_all(descriptor, bytes, length);
+    ::sigaction(SIGPIPE, &found, nullptr);
+}
+
 } // namespace
 
 bool stdout_is_console() {
@@ -28,7 +48,7 @@ void write_stdout_bytes(const char* bytes, std::size_t length) {
         return;
     }
     if (h.stdout_console) {
-        posix::sys::write_all(STDOUT_FILENO, bytes, length);
+        write_stream(STDOUT_FILENO, bytes, length);
         return;
     }
     h.stdout_buffer.append(bytes, length);
@@ -39,7 +59,7 @@ void write_stdout_bytes(const char* bytes, std::size_t length) {
 
 void flush_stdout() {
     posix::HostState& h = posix::host_state();
-    posix::sys::write_all(STDOUT_FILENO, h.stdout_buffer.data(), h.stdout_buffer.size());
+    write_stream(STDOUT_FILENO, h.stdout_buffer.data(), h.stdout_buffer.size());
     h.stdout_buffer.clear();
 }
 
@@ -48,7 +68,7 @@ void capture_stdout(std::string* sink) {
 }
 
 void write_stderr(const char* bytes, std::size_t length) {
-    posix::sys::write_all(STDERR_FILENO, bytes, length);
+    write_stream(STDERR_FILENO, bytes, length);
 }
 
 bool stdin_ready(int wait_ms) {

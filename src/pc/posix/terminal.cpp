@@ -20,6 +20,7 @@
 #include "pc/host.hpp"
 #include "pc/posix/display_choice.hpp"
 #include "pc/posix/host_state.hpp"
+#include "pc/posix/job_control.hpp"
 #include "pc/posix/signals.hpp"
 #include "pc/posix/system.hpp"
 #include "pc/posix/terminfo.hpp"
@@ -150,8 +151,12 @@ void take_console(HostState& h) {
 
 // A stop asked for from outside: the terminal is given back, the process
 // stops as the stop's own disposition has it, and once continued the
-// terminal is taken again.
+// terminal is taken again. In an orphaned group the stop could not stop
+// the process, so the terminal stays taken and the view as it is.
 void stop_here(HostState& h) {
+    if (posix::group_orphaned()) {
+        return;
+    }
     {
         const posix::HeldSignals held;
         posix::give_back_changes(h.changes, h.tty);
@@ -238,10 +243,47 @@ void fill_closed_standard_streams() {
     }
 }
 
+// Waits for input on the taken terminal, a signal, or the file (when file
+// is not -1) to be ready to read, and moves what was typed into keyboard.
+// Without the terminal taken only the file and the signals are waited for.
+void wait_for_input_or_file(HostState& h, Keyboard& keyboard, int file) {
+    const bool taken = posix::console_state(h) == ConsoleState::taken;
+    // poll passes over the entries whose descriptor is negative.
+    pollfd watched[3] = {
+        {taken ? h.tty : -1, POLLIN, 0}, {h.wake[0], POLLIN, 0}, {file, POLLIN, 0}};
+    const int timeout = taken ? posix::decode_timeout(h.decoder, now_ms()) : -1;
+    const int ready = posix::sys::poll(watched, 3, timeout);
+    if (ready < 0) {
+        return; // a signal came: it is acted on at the next presentation
+    }
+    if (ready == 0) {
+        decode(h, {}, now_ms());
+    }
+    if ((watched[1].revents & POLLIN) != 0) {
+        char drained[wake_drain_bytes];
+        while (posix::sys::retry_interrupted(
+                   [&] { return posix::sys::read(h.wake[0], drained, sizeof drained); }) > 0) {
+        }
+    }
+    if ((watched[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+        char bytes[input_chunk_bytes];
+        const ssize_t n = posix::sys::retry_interrupted(
+            [&] { return posix::sys::read(h.tty, bytes, sizeof bytes); });
+        if (n == 0 || (n < 0 && errno != EAGAIN)) {
+            terminal_gone();
+        }
+        if (n > 0) {
+            decode(h, {bytes, static_cast<std::size_t>(n)}, now_ms());
+        }
+    }
+    deliver_keys(keyboard);
+}
+
 } // namespace
 
 TerminalFound boot(const char* terminal, std::uint16_t code_page) {
     HostState& h = host_state();
+    posix::install_failure_handlers();
     fill_closed_standard_streams();
     h.stdout_console = ::isatty(STDOUT_FILENO) == 1;
     ::sigaction(SIGINT, nullptr, &h.found.interrupt);
@@ -359,33 +401,11 @@ void wait_for_input(Keyboard& keyboard) {
     if (posix::console_state(h) != ConsoleState::taken) {
         return;
     }
-    pollfd watched[2] = {{h.tty, POLLIN, 0}, {h.wake[0], POLLIN, 0}};
-    const int timeout = posix::decode_timeout(h.decoder, now_ms());
-    const int ready = posix::sys::poll(watched, h.wake[0] >= 0 ? 2 : 1, timeout);
-    if (ready < 0) {
-        return; // a signal came: it is acted on at the next presentation
-    }
-    if (ready == 0) {
-        decode(h, {}, now_ms());
-    }
-    if ((watched[1].revents & POLLIN) != 0) {
-        char drained[wake_drain_bytes];
-        while (posix::sys::retry_interrupted(
-                   [&] { return posix::sys::read(h.wake[0], drained, sizeof drained); }) > 0) {
-        }
-    }
-    if ((watched[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
-        char bytes[input_chunk_bytes];
-        const ssize_t n = posix::sys::retry_interrupted(
-            [&] { return posix::sys::read(h.tty, bytes, sizeof bytes); });
-        if (n == 0 || (n < 0 && errno != EAGAIN)) {
-            terminal_gone();
-        }
-        if (n > 0) {
-            decode(h, {bytes, static_cast<std::size_t>(n)}, now_ms());
-        }
-    }
-    deliver_keys(keyboard);
+    wait_for_input_or_file(h, keyboard, -1);
+}
+
+void wait_for_file(int descriptor, Keyboard& keyboard) {
+    wait_for_input_or_file(host_state(), keyboard, descriptor);
 }
 
 void set_break_disposition(std::uint8_t vector, dos::InterruptRoutine routine) {

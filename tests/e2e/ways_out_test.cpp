@@ -1,0 +1,256 @@
+// Ways a run can end or stall that no key of the viewer's own brings about:
+// a stop that cannot stop, a file that never sends, a reader that has gone,
+// a failed allocation, a terminal of any size. Each leaves the terminal as
+// it was found, and each wait can be left from the keyboard.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "e2e/e2e.hpp"
+
+namespace {
+
+using namespace glancer_e2e;
+using namespace std::chrono_literals;
+
+// What the give-back writes to show the cursor again.
+constexpr std::string_view cursor_shown = "\x1b[?25h";
+
+// Peak resident memory of a running process, in kilobytes.
+long peak_resident_kb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::stol(line.substr(6));
+        }
+    }
+    return -1;
+}
+
+// Whether the terminal is in the viewer's raw state.
+bool taken(const PtySession& session) {
+    return (session.terminal_settings().c_lflag & (ECHO | ICANON)) == 0;
+}
+
+TEST(Stops, AStopThatCannotStopLeavesTheTerminalTaken) {
+    TempDir dir;
+    const std::string file = dir.write("a.txt", glancer_test::lines_file(50, 40));
+    // The viewer leads a session of its own, as under `tmux new` or `ssh -t`:
+    // its process group is orphaned, and the kernel throws these stops away.
+    PtySession session({binary, file});
+    ASSERT_TRUE(wait_ready(session));
+    const std::string view = session.screen().dump();
+    const std::size_t before_bytes = session.output_size();
+    for (const int signal_number : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+        session.signal(signal_number);
+    }
+    session.wait_quiet(300ms);
+    EXPECT_EQ(session.output().substr(before_bytes), "") << "nothing given back, nothing redrawn";
+    EXPECT_NE(process_state(session.pid()), 'T');
+    EXPECT_TRUE(taken(session));
+    EXPECT_EQ(session.screen().dump(), view);
+    session.send("\x1b[B");
+    ASSERT_TRUE(session.wait_response(before_bytes));
+    EXPECT_EQ(session.screen().row_text(1).substr(0, 40), glancer_test::sample_line(2, 40));
+    session.send(escape);
+    EXPECT_EQ(session.wait_exit(), 0);
+    expect_given_back(session);
+    expect_same_settings(session.initial_settings(), session.terminal_settings());
+}
+
+TEST(Stops, AStopWhileTheFileWaitsStopsAndTheContinueRepaintsAtOnce) {
+    TempDir dir;
+    const std::string fifo = dir.path() + "/pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // A shell with job control runs the viewer as a job of its own, and
+    // brings it back to the foreground (continued) as soon as it stops.
+    PtySession session(
+        {"/bin/bash", "-c", std::string("set -m; ") + binary + " " + fifo + "; fg; exec sleep 30"});
+    const int writer = ::open(fifo.c_str(), O_WRONLY);
+    ASSERT_GE(writer, 0);
+    ASSERT_TRUE(wait_ready(session));
+    const pid_t viewer = only_child(session.pid());
+    ASSERT_GT(viewer, 0);
+    const std::size_t before_bytes = session.output_size();
+    ::kill(viewer, SIGTSTP);
+    // Given back for the stop, then taken again and the whole frame drawn,
+    // while the file still has nothing to read.
+    bool repainted = false;
+    for (int i = 0; i < 50 && !repainted; ++i) {
+        session.wait_quiet(50ms, 200ms);
+        repainted = session.output().find(cursor_shown, before_bytes) != std::string::npos &&
+                    session.screen().row_text(24).find("GLANCER Utility") != std::string::npos &&
+                    taken(session);
+    }
+    EXPECT_TRUE(repainted);
+    EXPECT_FALSE(session.screen().cursor_visible());
+    const std::string line = "through a pipe\r\n";
+    ASSERT_EQ(::write(writer, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    ::close(writer);
+    EXPECT_TRUE(session.wait_for_text("through a pipe"));
+    session.send(escape);
+    for (int i = 0; i < 100 && process_state(viewer) != '?'; ++i) {
+        std::this_thread::sleep_for(10ms);
+    }
+    session.wait_quiet();
+    expect_given_back(session);
+}
+
+TEST(Files, EscapeLeavesAReadThatWaitsAndOtherKeysStayQueued) {
+    TempDir dir;
+    const std::string fifo = dir.path() + "/pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& file : {fifo, std::string("/dev/ptmx")}) {
+        const bool through_pipe = file == fifo;
+        PtySession session({binary, file});
+        int writer = -1;
+        if (through_pipe) {
+            // Two whole lines, then part of a third, and then silence.
+            writer = ::open(fifo.c_str(), O_WRONLY);
+            ASSERT_GE(writer, 0);
+            const std::string sent = glancer_test::lines_file(2, 40) + "partial third";
+            ASSERT_EQ(::write(writer, sent.data(), sent.size()), static_cast<ssize_t>(sent.size()));
+        }
+        ASSERT_TRUE(wait_ready(session)) << file;
+        // Right waits in the keyboard buffer for the view; Escape ends the
+        // reading and is gone.
+        session.send("\x1b[C");
+        session.send(escape);
+        EXPECT_TRUE(session.wait_for_text("Col: 10", 5s)) << file;
+        session.wait_quiet();
+        auto& screen = session.screen();
+        if (through_pipe) {
+            EXPECT_EQ(screen.row_text(1).substr(0, 30),
+                      glancer_test::sample_line(1, 40).substr(10));
+            EXPECT_EQ(screen.row_text(2).substr(0, 30),
+                      glancer_test::sample_line(2, 40).substr(10));
+        }
+        EXPECT_EQ(screen.row_text(through_pipe ? 3 : 1).find_first_not_of(' '), std::string::npos)
+            << "the line being read is not kept";
+        EXPECT_EQ(session.wait_exit(200ms), -1) << "the Escape was taken by the reading";
+        session.send(escape);
+        EXPECT_EQ(session.wait_exit(), 0) << file;
+        expect_given_back(session);
+        if (writer >= 0) {
+            ::close(writer);
+        }
+    }
+}
+
+TEST(Files, TheControllingTerminalIsNoFile) {
+    // By the name of the process's terminal and by the terminal's own path.
+    const std::vector<std::vector<std::string>> runs = {
+        {binary, "/dev/tty"},
+        {"/bin/sh", "-c", std::string("exec ") + binary + " \"$(tty)\""},
+    };
+    for (const auto& argv : runs) {
+        PtySession session(argv);
+        EXPECT_EQ(session.wait_exit(5s), 1) << argv.back();
+        EXPECT_NE(session.output().find("Can't open file"), std::string::npos) << argv.back();
+        expect_same_settings(session.initial_settings(), session.terminal_settings());
+    }
+}
+
+TEST(Output, AClosedStandardOutputLosesTheBellsAndNothingElse) {
+    TempDir dir;
+    const std::string file = dir.write("a.txt", glancer_test::lines_file(50, 40));
+    // More bells than a pipe and the viewer's own buffer hold together, then
+    // a few more at the end: each write finds the reader gone.
+    for (const std::size_t ups : {std::size_t{10}, std::size_t{70000}}) {
+        PtySession session({"/bin/bash", "-c",
+                            std::string("set -o pipefail; ") + binary + " " + file + " | true"});
+        ASSERT_TRUE(wait_ready(session));
+        // In pieces that a slow (sanitized) build takes in well under the
+        // time a full input queue may last.
+        constexpr std::size_t piece_keys = 5000;
+        for (std::size_t sent = 0; sent < ups; sent += piece_keys) {
+            std::string keys;
+            for (std::size_t i = sent; i < std::min(ups, sent + piece_keys); ++i) {
+                keys += "\x1b[A";
+            }
+            session.send(keys);
+            session.wait_quiet(150ms, 30s);
+        }
+        EXPECT_TRUE(taken(session)) << ups;
+        session.send(escape);
+        EXPECT_EQ(session.wait_exit(), 0) << "the pipeline's status is the viewer's: " << ups;
+        expect_given_back(session);
+        expect_same_settings(session.initial_settings(), session.terminal_settings());
+    }
+}
+
+TEST(Failures, AFailureThatIsNoSignalGivesTheTerminalBackThenSaysSo) {
+    struct Case {
+        const char* how;     // what fails in the failing machine
+        const char* message; // the one line on standard error
+    };
+    const Case cases[] = {
+        {"new", "Out of memory"},
+        {"bad_alloc", "Out of memory"},
+        {"other", "Unexpected error"},
+    };
+    for (const Case& c : cases) {
+#if defined(__SANITIZE_ADDRESS__)
+        // The sanitizer's allocator reports a failed allocation itself and
+        // never calls the program's handler.
+        if (std::string_view(c.how) == "new") {
+            continue;
+        }
+#endif
+        PtySession session({GLANCER_FAILING_BINARY, c.how});
+        session.wait_quiet();
+        EXPECT_TRUE(taken(session)) << c.how;
+        session.send("x");
+        EXPECT_EQ(session.wait_exit(), 1) << c.how;
+        auto& screen = session.screen();
+        // The line comes after the give-back, on the blank screen.
+        EXPECT_EQ(screen.row_text(0).substr(0, std::strlen(c.message) + 1),
+                  std::string(c.message) + " ")
+            << c.how;
+        for (int row = 1; row < screen.rows(); ++row) {
+            EXPECT_EQ(screen.row_text(row).find_first_not_of(' '), std::string::npos) << c.how;
+        }
+        EXPECT_TRUE(screen.cursor_visible());
+        EXPECT_EQ(session.output().find("terminate"), std::string::npos) << c.how;
+        expect_same_settings(session.initial_settings(), session.terminal_settings());
+    }
+}
+
+TEST(Terminals, AHugeTerminalCostsNoMoreThanAScreen) {
+    TempDir dir;
+    const std::string file = dir.write("a.txt", glancer_test::lines_file(50, 40));
+    // Only the viewer is told the size; the emulator behind the terminal
+    // stays at 80 x 25 and cannot judge what is shown there, so only the
+    // answers and the memory count here.
+    PtySession session(
+        {"/bin/sh", "-c", std::string("stty rows 65535 cols 65535; exec ") + binary + " " + file});
+    ASSERT_TRUE(wait_ready(session));
+    std::size_t before_bytes = session.output_size();
+    session.send("\x1b[B");
+    ASSERT_TRUE(session.wait_response(before_bytes));
+    // Resized down and up again: each resize repaints in full.
+    for (const unsigned short size : {100, 65535}) {
+        const winsize huge{size, size, 0, 0};
+        ASSERT_EQ(::ioctl(session.master_fd(), TIOCSWINSZ, &huge), 0);
+        before_bytes = session.output_size();
+        session.send("\x1b[B");
+        ASSERT_TRUE(session.wait_response(before_bytes)) << size;
+    }
+    EXPECT_LT(peak_resident_kb(session.pid()), 32 * 1024);
+    session.send(escape);
+    EXPECT_EQ(session.wait_exit(), 0);
+}
+
+} // namespace
