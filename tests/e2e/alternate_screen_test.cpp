@@ -76,7 +76,7 @@ pid_t first_child(pid_t process) {
 }
 
 // The ways out, each ended from the test.
-enum class WayOut { escape, terminate, too_large };
+enum class WayOut { escape, terminate, too_large, stopped_then_escape };
 
 struct WayOutCase {
     const char* name;
@@ -114,6 +114,19 @@ TEST_P(GivenBack, TheUsersScreenComesBackWhereTheTerminalHasAnAlternateScreen) {
         case WayOut::too_large:
             tmux.send_keys("run", {"x"});
             break;
+        case WayOut::stopped_then_escape: {
+            // A stop that cannot be caught, then a continue: the screen is
+            // taken again where it stands, and Escape still gives back the
+            // user's own screen and cursor.
+            const pid_t viewer = first_child(std::stoi(tmux.display("run", "#{pane_pid}")));
+            ::kill(viewer, SIGSTOP);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            ::kill(viewer, SIGCONT);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            wait_for_text(tmux, "run", "ESC=Quit", 24);
+            tmux.send_keys("run", {"Escape"});
+            break;
+        }
         }
         const TmuxScreen after = wait_for_text(tmux, "run", after_line);
         EXPECT_EQ(tmux.display("run", "#{alternate_on}"), "0");
@@ -131,13 +144,12 @@ TEST_P(GivenBack, TheUsersScreenComesBackWhereTheTerminalHasAnAlternateScreen) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EachWayOut, GivenBack,
-                         testing::Values(WayOutCase{"escape", WayOut::escape},
-                                         WayOutCase{"sigterm", WayOut::terminate},
-                                         WayOutCase{"file_too_large", WayOut::too_large}),
-                         [](const testing::TestParamInfo<WayOutCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    EachWayOut, GivenBack,
+    testing::Values(WayOutCase{"escape", WayOut::escape}, WayOutCase{"sigterm", WayOut::terminate},
+                    WayOutCase{"file_too_large", WayOut::too_large},
+                    WayOutCase{"stopped_then_escape", WayOut::stopped_then_escape}),
+    [](const testing::TestParamInfo<WayOutCase>& info) { return std::string(info.param.name); });
 
 // Under a job-control shell: a stop from outside shows the user's screen
 // while stopped, fg brings the view back, and after Escape the line printed

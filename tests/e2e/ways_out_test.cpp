@@ -105,7 +105,12 @@ TEST(Stops, AStopWhileTheFileWaitsStopsAndTheContinueRepaintsAtOnce) {
         std::this_thread::sleep_for(10ms);
     }
     session.wait_quiet();
-    expect_given_back(session);
+    // Back on the user's own screen, where the shell wrote of the stop and
+    // of fg: the viewer's frame is gone from it.
+    auto& screen = session.screen();
+    EXPECT_FALSE(screen.alternate_screen());
+    EXPECT_TRUE(screen.cursor_visible());
+    EXPECT_EQ(screen.dump().find("GLANCER Utility"), std::string::npos) << screen.dump();
 }
 
 TEST(Files, EscapeLeavesAReadThatWaitsAndOtherKeysStayQueued) {

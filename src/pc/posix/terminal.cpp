@@ -114,6 +114,11 @@ void apply_take(HostState& h) {
         terminal_gone();
     }
     posix::record_settings_change(h.changes, now);
+    // Taken again while still taken (continued after a stop that could not
+    // be caught): the alternate screen is entered once only, since entering
+    // it again would save the cursor of the alternate screen in place of
+    // the user's.
+    const bool on_alternate_screen = h.changes.screen_changed != 0;
     std::string bytes;
     posix::append_give_back(bytes);
     bytes += h.leave_alternate;
@@ -121,7 +126,7 @@ void apply_take(HostState& h) {
     h.state = static_cast<int>(ConsoleState::taken);
     // Should the settings not take, the keys still come, only cooked.
     posix::sys::retry_interrupted([&] { return posix::sys::tcsetattr(h.tty, &h.raw); });
-    bytes = h.enter_alternate;
+    bytes = on_alternate_screen ? std::string() : h.enter_alternate;
     posix::append_take(bytes);
     posix::sys::write_all(h.tty, bytes.data(), bytes.size());
     terminal_size(h.tty, h.shown.rows, h.shown.columns);
@@ -164,8 +169,10 @@ void stop_here(HostState& h) {
     struct sigaction ours {};
     ::sigaction(SIGTSTP, &h.found.stop, &ours);
     posix::raise_unblocked(SIGTSTP);
-    // Continued: the next stop comes to our handler again.
+    // Continued: the next stop comes to our handler again. The continue
+    // is taken care of here, the terminal taken again once.
     ::sigaction(SIGTSTP, &ours, nullptr);
+    h.pending.continued = 0;
     apply_take(h);
 }
 
