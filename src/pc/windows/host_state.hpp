@@ -39,8 +39,8 @@ struct PendingEvents {
 
 // What the console is known to show in its window.
 struct Shown {
-    int rows = 0;                 // the window's size when it was last drawn
-    int columns = 0;              //
+    int rows = 0;                 // the window's rows when it was last drawn
+    int columns = 0;              // and its columns
     std::vector<CHAR_INFO> cells; // rows x columns, row by row
     bool valid = false;           // false: the next presentation draws every cell
 };
@@ -48,8 +48,8 @@ struct Shown {
 struct HostState {
     HANDLE input = INVALID_HANDLE_VALUE;  // CONIN$, or invalid without a console
     HANDLE output = INVALID_HANDLE_VALUE; // CONOUT$
-    HANDLE wake = nullptr;                // an event the control handler sets to end the wait
-    std::uint16_t code_page = default_code_page; // the display's: typed characters map to it
+    HANDLE wake = nullptr; // set by the control handler to end the wait; kept for the process
+    std::uint16_t code_page = default_code_page; // the display's: typed keys and console text
     FoundConsole found;                          // what is given back
     std::atomic<ConsoleState> state = ConsoleState::free; // read by every thread
     PendingEvents pending;                                // events not yet acted on
@@ -58,10 +58,10 @@ struct HostState {
     std::deque<std::uint16_t> decoded;                    // keystrokes that found the buffer full
     std::string stdout_buffer;                            // standard output held back for a file
     std::string* stdout_capture = nullptr;                // tests: where standard output goes
-    // Run for Ctrl-C and Ctrl-Break, when set; the handler's thread asks
-    // whether they are.
-    std::atomic<dos::InterruptRoutine> interrupt_routine = nullptr;
-    std::atomic<dos::InterruptRoutine> quit_routine = nullptr;
+    // The routines run for the two events; the handler's thread asks
+    // whether they are set.
+    std::atomic<dos::InterruptRoutine> interrupt_routine = nullptr; // for Ctrl-C, when set
+    std::atomic<dos::InterruptRoutine> quit_routine = nullptr;      // for Ctrl-Break, when set
     bool handler_installed = false;                      // the control handler is in place
     LPTOP_LEVEL_EXCEPTION_FILTER found_filter = nullptr; // the filter found before ours
     std::vector<HANDLE> files; // open files by descriptor; null for a free slot
