@@ -1,7 +1,14 @@
 # The Windows package: a ZIP of glancer.exe with the README, the manual as
-# plain text and the copyright notes, all in one folder.
+# plain text, the copyright notes and the samples, all in one folder.
 
 install(TARGETS glancer RUNTIME DESTINATION .)
+install(FILES ${PROJECT_SOURCE_DIR}/examples/sample.txt ${PROJECT_SOURCE_DIR}/examples/sample-866.txt
+        DESTINATION examples)
+
+# The manual page names the sample where the ZIP puts it, beside the program.
+set(GLANCER_SAMPLE_PATH examples/sample.txt)
+set(GLANCER_MANUAL ${PROJECT_BINARY_DIR}/manual/glancer.1)
+configure_file(${PROJECT_SOURCE_DIR}/docs/glancer.1.in ${GLANCER_MANUAL} @ONLY)
 
 find_program(GLANCER_GROFF groff)
 set(GLANCER_MANUAL_TEXT ${PROJECT_BINARY_DIR}/manual/glancer.txt)
@@ -11,14 +18,14 @@ if(GLANCER_GROFF)
     OUTPUT ${GLANCER_MANUAL_TEXT}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/manual
     COMMAND ${CMAKE_COMMAND} -E env GROFF_NO_SGR=1
-            ${GLANCER_GROFF} -man -Tascii -P-cbou ${PROJECT_SOURCE_DIR}/docs/glancer.1
+            ${GLANCER_GROFF} -man -Tascii -P-cbou ${GLANCER_MANUAL}
             > ${GLANCER_MANUAL_TEXT}
-    DEPENDS ${PROJECT_SOURCE_DIR}/docs/glancer.1
+    DEPENDS ${GLANCER_MANUAL}
     COMMENT "Formatting the manual as text")
   add_custom_target(glancer_manual_text ALL DEPENDS ${GLANCER_MANUAL_TEXT})
   install(FILES ${GLANCER_MANUAL_TEXT} DESTINATION .)
 else()
-  install(FILES ${PROJECT_SOURCE_DIR}/docs/glancer.1 DESTINATION .)
+  install(FILES ${GLANCER_MANUAL} DESTINATION .)
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/copyright DESTINATION . RENAME copyright.txt)

@@ -25,7 +25,7 @@ set(GLANCER_POSIX_BINARY "" CACHE FILEPATH
 if(GLANCER_POSIX_BINARY)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
   find_program(GLANCER_TMUX tmux REQUIRED)
-  foreach(case first_screen key_walk ctrl_c given_back messages wide_name resize)
+  foreach(case first_screen key_walk ctrl_c given_back messages wide_name resize code_page)
     add_test(NAME windows_e2e.${case}
              COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/windows/e2e.py ${case}
                      ${GLANCER_WINE} $<TARGET_FILE:glancer> $<TARGET_FILE:console_probe>

@@ -10,8 +10,9 @@
 // What a console holds: "modes INPUT OUTPUT CODE-PAGE ATTRIBUTE"
 // (modes and attribute in hex), "cursor ROW
 // COLUMN VISIBLE SIZE" (0-based, in the window), then one line per window
-// row of four hex digits a cell: its code page 437 byte (?? for a glyph
-// outside it) and its attribute. Exit 2: no such process or no console.
+// row of four hex digits a cell: its byte in the code page that
+// GLANCER_CODEPAGE names, 437 by default (?? for a glyph outside it), and
+// its attribute. Exit 2: no such process or no console.
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,7 +27,7 @@
 #include <shellapi.h>
 #include <tlhelp32.h>
 
-#include "pc/cp437.hpp"
+#include "pc/code_page.hpp"
 
 namespace {
 
@@ -67,8 +68,16 @@ std::wstring windows_path(const char* path) {
     return wide;
 }
 
+// The code page the cells are read back in: the one the viewer was given.
+const pc::CodePage& page_from_environment() {
+    const char* name = std::getenv("GLANCER_CODEPAGE");
+    const pc::CodePage* page = pc::find_code_page(name == nullptr ? "" : name);
+    return page != nullptr ? *page : pc::code_page(pc::default_code_page);
+}
+
 // What the console holds, or "" when it cannot be read.
 std::string describe_console() {
+    const pc::CodePage& page = page_from_environment();
     const HANDLE input =
         CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                     nullptr, OPEN_EXISTING, 0, nullptr);
@@ -102,7 +111,7 @@ std::string describe_console() {
                     const char32_t glyph = cell.Char.UnicodeChar;
                     const std::optional<std::uint8_t> byte =
                         glyph < 0x80 ? std::optional<std::uint8_t>(static_cast<std::uint8_t>(glyph))
-                                     : pc::cp437_byte(glyph);
+                                     : pc::code_page_byte(page, glyph);
                     char hex[8];
                     if (byte) {
                         std::snprintf(hex, sizeof hex, "%02X%02X", *byte, cell.Attributes & 0xFF);

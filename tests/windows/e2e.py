@@ -36,18 +36,21 @@ VGA_PALETTE = [
 ]
 
 
-def glyph(byte):
-    """The glyph the PC shows for a byte; 0x00 as a blank."""
+def glyph(byte, codec="cp437"):
+    """The glyph the PC shows for a byte in a code page; 0x00 as a blank.
+    Every page keeps the pictures of 0x01-0x1F and 0x7F."""
     if byte == 0:
         return " "
     if byte < 0x20:
         return CONTROL_GLYPHS[0][byte - 1]
     if byte == 0x7F:
         return CONTROL_GLYPHS[1]
-    return bytes([byte]).decode("cp437")
+    return bytes([byte]).decode(codec)
 
 
-BYTE_OF_GLYPH = {glyph(b): b for b in range(1, 256)}
+def bytes_of_glyphs(codec):
+    """The byte of each glyph of a code page."""
+    return {glyph(b, codec): b for b in range(1, 256)}
 
 
 class Failure(Exception):
@@ -67,6 +70,9 @@ class Run:
         shutil.copy(glancer, self.glancer)
         shutil.copy(probe, self.holder)
         self.socket = "glancer-win-%d" % os.getpid()
+        # The display's code page of both builds, as GLANCER_CODEPAGE names
+        # it, and the codec that reads their cells back.
+        self.code_page, self.codec = "437", "cp437"
         self.tmux(["new-session", "-d", "-x", str(COLUMNS), "-y", str(ROWS), "-s", "idle",
                    "sleep 600"])
 
@@ -85,7 +91,7 @@ class Run:
                    self.glancer] + arguments
         # wine reads the command line's bytes in the locale's encoding.
         self.tmux(["new-window", "-d", "-t", "idle", "-n", "win", "-e", "WINEDEBUG=-all",
-                   "-e", "LANG=C.UTF-8",
+                   "-e", "LANG=C.UTF-8", "-e", "GLANCER_CODEPAGE=" + self.code_page,
                    " ".join(quote(word) for word in command)])
 
     def path(self, name):
@@ -98,7 +104,8 @@ class Run:
         with open(self.path("console"), "w+") as output:
             result = subprocess.run([self.wine, self.probe, self.holder], stdout=output,
                                     stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL,
-                                    env=dict(os.environ, WINEDEBUG="-all"))
+                                    env=dict(os.environ, WINEDEBUG="-all",
+                                             GLANCER_CODEPAGE=self.code_page))
             output.seek(0)
             text = output.read()
         return parse_probe(text) if result.returncode == 0 else None
@@ -128,11 +135,12 @@ class Run:
 
     def start_posix(self, arguments):
         self.tmux(["new-window", "-d", "-t", "idle", "-n", "posix", "-e", "COLORTERM=truecolor",
+                   "-e", "GLANCER_CODEPAGE=" + self.code_page,
                    " ".join(quote(word) for word in [self.posix] + arguments) + "; sleep 600"])
 
     def posix_screen(self):
         text = self.tmux(["capture-pane", "-p", "-e", "-N", "-t", "posix"])
-        return parse_tmux(text)
+        return parse_tmux(text, self.codec)
 
     def keys(self, window, key):
         """One key to a window: a tmux key name, or literal bytes."""
@@ -165,8 +173,10 @@ def parse_probe(text):
 SGR = re.compile(r"\x1b\[([0-9;]*)m")
 
 
-def parse_tmux(text):
-    """Rows of (byte, attribute) from tmux's picture of the POSIX build."""
+def parse_tmux(text, codec):
+    """Rows of (byte, attribute) from tmux's picture of the POSIX build,
+    its glyphs read back in a code page."""
+    byte_of_glyph = bytes_of_glyphs(codec)
     rows = []
     foreground, background = 7, 0
     for line in text.split("\n")[:ROWS]:
@@ -180,7 +190,7 @@ def parse_tmux(text):
                 continue
             character = line[position]
             position += 1
-            cells.append((BYTE_OF_GLYPH.get(character, -1) if character != " " else 0x20,
+            cells.append((byte_of_glyph.get(character, -1) if character != " " else 0x20,
                           background << 4 | foreground))
         # What tmux leaves off at the end of a row is blank in the colours then.
         while len(cells) < COLUMNS:
@@ -222,16 +232,16 @@ def wait_for(what, condition, seconds=WAIT_SECONDS):
         time.sleep(0.1)
 
 
-def row_text(cells):
-    return "".join(glyph(b) if b >= 0 else "?" for b, _ in cells)
+def row_text(cells, codec="cp437"):
+    return "".join(glyph(b, codec) if b >= 0 else "?" for b, _ in cells)
 
 
-def screen_differences(windows_rows, posix_rows):
+def screen_differences(windows_rows, posix_rows, codec="cp437"):
     differences = []
     for row in range(ROWS):
         if windows_rows[row][:COLUMNS] != posix_rows[row]:
             differences.append("row %d\n  windows %s\n  posix   %s\n  attrs   %s / %s" % (
-                row + 1, row_text(windows_rows[row]), row_text(posix_rows[row]),
+                row + 1, row_text(windows_rows[row], codec), row_text(posix_rows[row], codec),
                 " ".join("%02X" % a for _, a in windows_rows[row][:8]),
                 " ".join("%02X" % a for _, a in posix_rows[row][:8])))
     return differences
@@ -296,6 +306,25 @@ def case_wide_name(run):
     wait_for("the POSIX build's screen",
              lambda: row_text(run.posix_screen()[0]).startswith(" Line:"))
     differences = screen_differences(rows, run.posix_screen())
+    expect(not differences, "\n".join(differences))
+
+
+def case_code_page(run):
+    # The display's code page set to 866: the file's Cyrillic shows in both
+    # builds alike, every glyph one that the page has, and box drawing where
+    # code page 437 has it.
+    run.code_page, run.codec = "866", "cp866"
+    sample = os.path.join(os.path.dirname(run.sample), "sample-866.txt")
+    run.start_windows([sample])
+    rows = viewer_screen(run)[1]
+    title = "\u041f\u0420\u041e\u0421\u041c\u041e\u0422\u0420"  # the title's first word
+    expect(any(title in row_text(row, "cp866") for row in rows[1:24]),
+           "\n".join(row_text(row, "cp866") for row in rows[1:6]))
+    expect(all(b >= 0 for row in rows for b, _ in row), "a glyph outside code page 866")
+    run.start_posix([sample])
+    wait_for("the POSIX build's screen",
+             lambda: row_text(run.posix_screen()[0]).startswith(" Line:"))
+    differences = screen_differences(rows, run.posix_screen(), run.codec)
     expect(not differences, "\n".join(differences))
 
 
@@ -415,6 +444,7 @@ CASES = {
     "messages": case_messages,
     "resize": case_resize,
     "wide_name": case_wide_name,
+    "code_page": case_code_page,
 }
 
 

@@ -3,8 +3,6 @@
 #include <array>
 #include <optional>
 
-#include "pc/cp437.hpp"
-
 namespace pc::windows {
 
 namespace {
@@ -85,19 +83,19 @@ std::uint16_t named_word(const NamedKey& key, std::uint32_t state) {
     return (state & shift_pressed) != 0 ? key.with_shift : key.plain;
 }
 
-// The character code of a typed character: ASCII as it is, anything else
-// its code page 437 byte, 0 when the code page lacks it.
-std::uint8_t character_code(char16_t character) {
+// The character code of a typed character: ASCII (controls included) as it
+// is, anything else its byte in the page, 0 when the page lacks it.
+std::uint8_t character_code(char16_t character, const CodePage& page) {
     if (character < 0x80) {
         return static_cast<std::uint8_t>(character);
     }
-    const std::optional<std::uint8_t> byte = cp437_byte(character);
+    const std::optional<std::uint8_t> byte = code_page_byte(page, character);
     return byte.value_or(0);
 }
 
 } // namespace
 
-std::uint16_t decode_key(const KeyEvent& event) {
+std::uint16_t decode_key(const KeyEvent& event, const CodePage& page) {
     // Some consoles give Escape no character: it is known by its key.
     if (event.virtual_key == escape_key) {
         return escape_word;
@@ -119,7 +117,7 @@ std::uint16_t decode_key(const KeyEvent& event) {
     if (event.character == 0) {
         return no_keystroke;
     }
-    return keystroke(event.scan_code & 0xFF, character_code(event.character));
+    return keystroke(event.scan_code & 0xFF, character_code(event.character, page));
 }
 
 } // namespace pc::windows

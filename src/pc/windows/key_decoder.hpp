@@ -1,9 +1,12 @@
 #pragma once
 // Decoding the Windows console's key-down records into PC keystroke words
 // (scan code high, character code low). Pure: a record comes in as data,
-// with the console's own values for virtual keys and control-key states.
+// with the console's own values for virtual keys and control-key states,
+// and the display's code page, which typed characters map back to.
 
 #include <cstdint>
+
+#include "pc/code_page.hpp"
 
 namespace pc::windows {
 
@@ -27,7 +30,8 @@ inline constexpr std::uint32_t enhanced_key = 0x0100;
 // PC's standard keyboard services do not report. No real keystroke is 0.
 inline constexpr std::uint16_t no_keystroke = 0;
 
-// The PC keystroke of one key-down record, or no_keystroke.
-std::uint16_t decode_key(const KeyEvent& event);
+// The PC keystroke of one key-down record, its character as a byte of
+// page, or no_keystroke.
+std::uint16_t decode_key(const KeyEvent& event, const CodePage& page);
 
 } // namespace pc::windows

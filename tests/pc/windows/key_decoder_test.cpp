@@ -4,10 +4,12 @@
 
 #include <cstdint>
 
+#include "pc/code_page.hpp"
 #include "pc/windows/key_decoder.hpp"
 
 namespace {
 
+using pc::code_page;
 using pc::windows::decode_key;
 using pc::windows::KeyEvent;
 
@@ -75,7 +77,31 @@ TEST(WindowsKeyDecoder, RecordsGiveThePcKeystrokes) {
         {"nothing at all", {0, 0, 0, 0}, 0},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(decode_key(c.event), c.word) << c.name;
+        EXPECT_EQ(decode_key(c.event, code_page(437)), c.word) << c.name;
+    }
+}
+
+// A typed character becomes its byte in the display's code page, the same
+// record giving different bytes, or none, in different pages.
+TEST(WindowsKeyDecoder, CharactersMapToTheDisplaysCodePage) {
+    struct PageCase {
+        const char* name;
+        std::uint16_t page;
+        KeyEvent event;
+        std::uint16_t word;
+    };
+    const PageCase cases[] = {
+        {"Cyrillic a in 866", 866, {0x46, 0x21, u'\u0430', 0}, 0x21A0},
+        {"Cyrillic capital A in 866", 866, {0x46, 0x21, u'\u0410', shift}, 0x2180},
+        {"Cyrillic a where 437 lacks it", 437, {0x46, 0x21, u'\u0430', 0}, 0x2100},
+        {"e acute where 866 lacks it", 866, {0xDE, 0x28, u'\u00E9', 0}, 0x2800},
+        {"e acute in 850", 850, {0xDE, 0x28, u'\u00E9', 0}, 0x2882},
+        {"double line in 866 as in 437", 866, {0, 0, u'\u2550', 0}, 0x00CD},
+        {"ASCII in 866", 866, {0x41, 0x1E, u'a', 0}, 0x1E61},
+        {"Escape in 866", 866, {0x1B, 0x01, 0x1B, 0}, 0x011B},
+    };
+    for (const PageCase& c : cases) {
+        EXPECT_EQ(decode_key(c.event, code_page(c.page)), c.word) << c.name;
     }
 }
 

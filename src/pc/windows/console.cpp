@@ -1,0 +1,182 @@
+// The process's console: finding it, taking it, showing the video memory in
+// it, acting on the control events recorded meanwhile, and giving it back;
+// and the process's arguments and end.
+
+#include <cstdlib>
+
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include "pc/host.hpp"
+#include "pc/windows/control.hpp"
+#include "pc/windows/give_back.hpp"
+#include "pc/windows/host_state.hpp"
+#include "pc/windows/screen.hpp"
+#include "pc/windows/wide_text.hpp"
+
+namespace pc::windows {
+
+HostState& host_state() {
+    static HostState state;
+    return state;
+}
+
+} // namespace pc::windows
+
+namespace pc::host {
+
+namespace {
+
+using windows::ConsoleState;
+using windows::host_state;
+using windows::HostState;
+using windows::valid;
+
+// Console input modes while the console is taken: records as they come, no
+// echo, no line editing, no mouse; window size changes reported.
+inline constexpr DWORD taken_input_mode = ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS;
+
+// Opens a console device by its name; invalid when there is none.
+HANDLE open_console_device(const wchar_t* name) {
+    return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                       nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
+// Closes a handle if it is one. Nothing was written through the handles
+// this closes, so a failed close loses nothing.
+void close_if_valid(HANDLE handle) {
+    if (valid(handle)) {
+        CloseHandle(handle);
+    }
+}
+
+// Takes the console: raw input (processed input as the break check flag
+// has it), no wrapping at the end of a line, cursor hidden, the next
+// presentation drawing every cell. Each change is one the record of what
+// was found undoes.
+void take_console(HostState& h) {
+    DWORD input_mode = taken_input_mode;
+    DWORD current = 0;
+    if (GetConsoleMode(h.input, &current) && (current & ENABLE_PROCESSED_INPUT) != 0) {
+        input_mode |= ENABLE_PROCESSED_INPUT;
+    }
+    windows::install_control_handlers(h);
+    h.state.store(ConsoleState::taken);
+    // Should a mode not take, the keys still come and the screen is still
+    // drawn, only less exactly: nothing better can be done.
+    SetConsoleMode(h.input, input_mode);
+    // Output that scrolls or wraps would move the picture under the cells.
+    SetConsoleMode(h.output, h.found.output_mode & ~static_cast<DWORD>(ENABLE_WRAP_AT_EOL_OUTPUT));
+    CONSOLE_CURSOR_INFO hidden = h.found.cursor;
+    hidden.bVisible = FALSE;
+    SetConsoleCursorInfo(h.output, &hidden);
+    h.shown.valid = false;
+}
+
+} // namespace
+
+TerminalFound boot(const char* /*terminal: the console is the process's own*/,
+                   std::uint16_t code_page) {
+    HostState& h = host_state();
+    const HANDLE stdout_handle = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD mode = 0;
+    h.stdout_console = valid(stdout_handle) && GetConsoleMode(stdout_handle, &mode);
+    h.code_page = code_page;
+    const HANDLE input = open_console_device(L"CONIN$");
+    const HANDLE output = open_console_device(L"CONOUT$");
+    TerminalFound found;
+    found.mode = colour_text_mode;
+    if (!windows::record_found_console(input, output, h.found)) {
+        // No console: the machine runs without one.
+        close_if_valid(input);
+        close_if_valid(output);
+        return found;
+    }
+    h.input = input;
+    h.output = output;
+    // Without the event a Ctrl-C routine still runs, at the next key.
+    if (h.wake == nullptr) {
+        h.wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    }
+    const SMALL_RECT& window = h.found.buffer.srWindow;
+    found.rows = window.Bottom - window.Top + 1;
+    found.columns = window.Right - window.Left + 1;
+    return found;
+}
+
+void reset_headless() {
+    HostState& h = host_state();
+    close_if_valid(h.input);
+    close_if_valid(h.output);
+    h.input = h.output = INVALID_HANDLE_VALUE;
+    h.stdout_console = false;
+    h.code_page = default_code_page;
+    h.state.store(ConsoleState::free);
+    h.pending.interrupt.store(false);
+    h.pending.quit.store(false);
+    h.decoded.clear();
+    h.stdout_buffer.clear();
+    h.stdout_capture = nullptr;
+    h.shown = {};
+}
+
+void exit_process(int exit_code) {
+    // Whatever is still changed on the console goes back with the process.
+    windows::restore_found_console(host_state());
+    std::exit(exit_code);
+}
+
+std::vector<std::string> arguments(int argc, char** argv) {
+    std::vector<std::string> given;
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (wide != nullptr && count == argc) {
+        for (int i = 1; i < count; ++i) {
+            given.push_back(windows::utf8_from_wide(wide[i]));
+        }
+    } else {
+        // The two splits disagree: the bytes the run-time gave.
+        for (int i = 1; i < argc; ++i) {
+            given.emplace_back(argv[i]);
+        }
+    }
+    LocalFree(wide);
+    return given;
+}
+
+bool console_present() {
+    return valid(host_state().input);
+}
+
+bool console_taken() {
+    return windows::console_state(host_state()) == ConsoleState::taken;
+}
+
+void touch_console() {
+    HostState& h = host_state();
+    if (windows::console_state(h) == ConsoleState::free && valid(h.input)) {
+        take_console(h);
+    }
+}
+
+bool present(const Video& video) {
+    HostState& h = host_state();
+    windows::act_on_events(h);
+    if (windows::console_state(h) != ConsoleState::taken) {
+        return false;
+    }
+    windows::present_now(h, video);
+    return true;
+}
+
+void give_back_console(const Video& video) {
+    HostState& h = host_state();
+    if (windows::console_state(h) != ConsoleState::taken) {
+        return;
+    }
+    windows::present_now(h, video);
+    windows::restore_found_console(h);
+}
+
+} // namespace pc::host

@@ -1,0 +1,117 @@
+// The console's control events, the last chance of a crash, and the
+// Ctrl-Break check as the console's processed-input mode.
+
+#include "pc/windows/control.hpp"
+
+#include "pc/host.hpp"
+#include "pc/windows/give_back.hpp"
+
+namespace pc::windows {
+
+namespace {
+
+// The console's control events, on the handler's own thread. Ctrl-C and
+// Ctrl-Break with a routine set are recorded for it and handled; without
+// one, the console is given back and the ending is the one found.
+// Closing, logging off and shutting down give the console back before the
+// process ends.
+BOOL WINAPI on_control_event(DWORD event) {
+    HostState& h = host_state();
+    switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT: {
+        const bool interrupt = event == CTRL_C_EVENT;
+        if ((interrupt ? h.interrupt_routine : h.quit_routine).load() == nullptr) {
+            restore_found_console(h);
+            return FALSE;
+        }
+        (interrupt ? h.pending.interrupt : h.pending.quit).store(true);
+        // Without the event the routine still runs, at the next presentation.
+        if (h.wake != nullptr) {
+            SetEvent(h.wake);
+        }
+        return TRUE;
+    }
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+        restore_found_console(h);
+        return FALSE;
+    default:
+        return FALSE;
+    }
+}
+
+// An exception nothing handled: the console is given back before the
+// process ends as it would have.
+LONG WINAPI on_unhandled_exception(EXCEPTION_POINTERS* exception) {
+    HostState& h = host_state();
+    restore_found_console(h);
+    return h.found_filter != nullptr ? h.found_filter(exception) : EXCEPTION_CONTINUE_SEARCH;
+}
+
+// Whether the console input's mode has processed input (Ctrl-C as an
+// event); empty when there is no console to ask.
+std::optional<bool> processed_input(const HostState& h) {
+    DWORD mode = 0;
+    if (!valid(h.input) || !GetConsoleMode(h.input, &mode)) {
+        return std::nullopt;
+    }
+    return (mode & ENABLE_PROCESSED_INPUT) != 0;
+}
+
+} // namespace
+
+void install_control_handlers(HostState& h) {
+    if (h.handler_installed) {
+        return;
+    }
+    // Should the handler not take, Ctrl-C ends the program as it would
+    // have, and the console is left as it is: nothing better can be done.
+    SetConsoleCtrlHandler(on_control_event, TRUE);
+    h.found_filter = SetUnhandledExceptionFilter(on_unhandled_exception);
+    h.handler_installed = true;
+}
+
+void act_on_events(HostState& h) {
+    if (h.pending.interrupt.exchange(false)) {
+        if (const dos::InterruptRoutine routine = h.interrupt_routine.load()) {
+            routine();
+        }
+    }
+    if (h.pending.quit.exchange(false)) {
+        if (const dos::InterruptRoutine routine = h.quit_routine.load()) {
+            routine();
+        }
+    }
+}
+
+} // namespace pc::windows
+
+namespace pc::host {
+
+void set_break_disposition(std::uint8_t vector, dos::InterruptRoutine routine) {
+    windows::HostState& h = windows::host_state();
+    (vector == dos::ctrl_c_vector ? h.interrupt_routine : h.quit_routine).store(routine);
+    if (routine != nullptr) {
+        windows::install_control_handlers(h);
+    }
+}
+
+std::optional<bool> break_check() {
+    return windows::processed_input(windows::host_state());
+}
+
+void set_break_check(bool on) {
+    const windows::HostState& h = windows::host_state();
+    DWORD mode = 0;
+    if (!windows::valid(h.input) || !GetConsoleMode(h.input, &mode)) {
+        return; // no console to set: the flag is the machine's alone
+    }
+    mode =
+        on ? (mode | ENABLE_PROCESSED_INPUT) : (mode & ~static_cast<DWORD>(ENABLE_PROCESSED_INPUT));
+    // Should the console refuse, Ctrl-C keeps the meaning it had.
+    SetConsoleMode(h.input, mode);
+}
+
+} // namespace pc::host

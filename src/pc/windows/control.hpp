@@ -1,0 +1,18 @@
+#pragma once
+// The console's control events and the last chance of a crash. The control
+// handler runs on a thread of its own: for Ctrl-C and Ctrl-Break it only
+// records the event and wakes the wait, and the presentation and the wait
+// run the program's routines; closing the console, logging off, shutting
+// down and an exception nothing handled give the console back first.
+
+#include "pc/windows/host_state.hpp"
+
+namespace pc::windows {
+
+// Installs the control handler and the top-level exception filter, once.
+void install_control_handlers(HostState& h);
+// Runs the routines of the Ctrl-C and Ctrl-Break events recorded since the
+// last call.
+void act_on_events(HostState& h);
+
+} // namespace pc::windows

@@ -1,0 +1,20 @@
+#pragma once
+// The record of what the console was like when the host found it, and the
+// one way back to it. Every way out (the normal give-back, the end of the
+// process, a closed console window, an exception nothing handled) gives
+// back from this record, once.
+
+#include "pc/windows/host_state.hpp"
+
+namespace pc::windows {
+
+// Records what the console of these handles is like now; false when they
+// are no console (the record is then of no use).
+bool record_found_console(HANDLE input, HANDLE output, FoundConsole& found);
+// Puts the console back as it was found: modes, output code page, cursor,
+// and the whole buffer blank in the attributes found with the cursor at its
+// top left. Safe from any thread; only the first caller while the console
+// is taken does it.
+void restore_found_console(HostState& h);
+
+} // namespace pc::windows

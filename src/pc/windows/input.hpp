@@ -1,0 +1,17 @@
+#pragma once
+// What the console and the other input handles give: key records decoded
+// into keystrokes, and whether a read would return at once.
+
+#include "pc/windows/host_state.hpp"
+
+namespace pc::windows {
+
+// Reads what waits on the console input: key presses into h.decoded, a size
+// change as a full redraw at the next presentation.
+void read_console_input(HostState& h);
+// Whether a read from this handle would return at once, waiting up to
+// wait_ms: a console when a key press waits, a pipe when bytes wait or it
+// is broken, a disk file always.
+bool handle_ready(HANDLE handle, DWORD wait_ms);
+
+} // namespace pc::windows

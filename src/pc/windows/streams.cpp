@@ -1,0 +1,125 @@
+// The process's standard streams: output at once into the console (as the
+// display's glyphs) or gathered for a file, error output at once, and the
+// input's status.
+
+#include <algorithm>
+#include <string>
+
+#include "pc/host.hpp"
+#include "pc/windows/host_state.hpp"
+#include "pc/windows/input.hpp"
+
+namespace pc::host {
+
+namespace {
+
+using windows::valid;
+
+// Output to a file is gathered up to this size before it is written.
+inline constexpr std::size_t stdout_buffer_bytes = 64 * 1024;
+// The most one write call is given: its count is a DWORD.
+inline constexpr std::size_t write_chunk_bytes = std::size_t{1} << 30;
+// The most wide characters one console write is given.
+inline constexpr std::size_t console_chunk_characters = std::size_t{1} << 14;
+
+// Writes every byte to a handle; gives up on an error, since nothing more
+// can reach it.
+void write_all(HANDLE handle, const char* bytes, std::size_t length) {
+    while (length > 0) {
+        const auto chunk = static_cast<DWORD>(std::min(length, write_chunk_bytes));
+        DWORD written = 0;
+        if (!WriteFile(handle, bytes, chunk, &written, nullptr) || written == 0) {
+            return;
+        }
+        bytes += written;
+        length -= written;
+    }
+}
+
+// Text for the console from bytes in the display's code page: the control
+// bytes the console acts on stay as they are, every other byte is its glyph.
+std::wstring console_text(const char* bytes, std::size_t length, std::uint16_t code_page) {
+    const CodePage& page = pc::code_page(code_page);
+    std::wstring text;
+    text.reserve(length);
+    for (std::size_t i = 0; i < length; ++i) {
+        const auto byte = static_cast<std::uint8_t>(bytes[i]);
+        const bool control =
+            byte == '\r' || byte == '\n' || byte == '\b' || byte == '\a' || byte == '\t';
+        text.push_back(static_cast<wchar_t>(control ? byte : page.glyphs[byte]));
+    }
+    return text;
+}
+
+// Writes text into the console at its cursor; gives up on an error, since
+// nothing more can reach it.
+void write_console(HANDLE handle, const std::wstring& text) {
+    const wchar_t* p = text.data();
+    std::size_t left = text.size();
+    while (left > 0) {
+        DWORD written = 0;
+        const auto chunk = static_cast<DWORD>(std::min(left, console_chunk_characters));
+        if (!WriteConsoleW(handle, p, chunk, &written, nullptr) || written == 0) {
+            return;
+        }
+        p += written;
+        left -= written;
+    }
+}
+
+} // namespace
+
+bool stdout_is_console() {
+    return windows::host_state().stdout_console;
+}
+
+void write_stdout_bytes(const char* bytes, std::size_t length) {
+    windows::HostState& h = windows::host_state();
+    if (h.stdout_capture != nullptr) {
+        h.stdout_capture->append(bytes, length);
+        return;
+    }
+    if (h.stdout_console) {
+        write_console(GetStdHandle(STD_OUTPUT_HANDLE), console_text(bytes, length, h.code_page));
+        return;
+    }
+    h.stdout_buffer.append(bytes, length);
+    if (h.stdout_buffer.size() >= stdout_buffer_bytes) {
+        flush_stdout();
+    }
+}
+
+void flush_stdout() {
+    windows::HostState& h = windows::host_state();
+    const HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (valid(handle)) {
+        write_all(handle, h.stdout_buffer.data(), h.stdout_buffer.size());
+    }
+    h.stdout_buffer.clear();
+}
+
+void capture_stdout(std::string* sink) {
+    windows::host_state().stdout_capture = sink;
+}
+
+void write_stderr(const char* bytes, std::size_t length) {
+    const HANDLE handle = GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    if (!valid(handle)) {
+        return;
+    }
+    if (GetConsoleMode(handle, &mode)) {
+        write_console(handle, console_text(bytes, length, windows::host_state().code_page));
+    } else {
+        write_all(handle, bytes, length);
+    }
+}
+
+bool stdin_ready(int wait_ms) {
+    const HANDLE handle = GetStdHandle(STD_INPUT_HANDLE);
+    // No standard input counts as ready: no key can come.
+    return !valid(handle) ||
+           windows::handle_ready(handle, static_cast<DWORD>(std::max(wait_ms, 0)));
+}
+
+} // namespace pc::host

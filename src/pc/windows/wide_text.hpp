@@ -1,0 +1,13 @@
+#pragma once
+// Text between the machine's UTF-8 and the system's wide characters.
+
+#include <string>
+
+namespace pc::windows {
+
+// Wide text from UTF-8 bytes.
+std::wstring wide_from_utf8(const std::string& text);
+// UTF-8 bytes from zero-terminated wide text.
+std::string utf8_from_wide(const wchar_t* text);
+
+} // namespace pc::windows
