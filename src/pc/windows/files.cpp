@@ -5,6 +5,7 @@
 #include <string>
 
 #include "pc/host.hpp"
+#include "pc/windows/control.hpp"
 #include "pc/windows/host_state.hpp"
 #include "pc/windows/input.hpp"
 #include "pc/windows/wide_text.hpp"
@@ -17,6 +18,10 @@ using windows::valid;
 
 // The most one read call is given: its count is a DWORD.
 inline constexpr std::size_t read_chunk_bytes = std::size_t{1} << 30;
+// How long one wait for a silent pipe lasts: a pipe's handle cannot be
+// waited on together with the console's input, so the wait looks again at
+// this pace while the pipe is silent, and never while a file has data.
+inline constexpr DWORD file_wait_ms = 50;
 
 // The handle of a descriptor from open_read_only; invalid for any other.
 HANDLE file_handle(int descriptor) {
@@ -65,6 +70,27 @@ int open_read_only(const char* name) {
 bool file_ready(int descriptor) {
     const HANDLE handle = file_handle(descriptor);
     return !valid(handle) || windows::handle_ready(handle, 0);
+}
+
+void wait_for_file(int descriptor, Keyboard& keyboard) {
+    windows::HostState& h = windows::host_state();
+    const HANDLE file = file_handle(descriptor);
+    if (!valid(file) || windows::handle_ready(file, 0)) {
+        return;
+    }
+    if (windows::console_state(h) != windows::ConsoleState::taken) {
+        windows::handle_ready(file, file_wait_ms);
+        return;
+    }
+    const HANDLE watched[2] = {h.input, h.wake};
+    const DWORD woken =
+        WaitForMultipleObjects(h.wake != nullptr ? 2 : 1, watched, FALSE, file_wait_ms);
+    if (woken == WAIT_OBJECT_0) {
+        windows::read_console_input(h);
+    }
+    // An event woke the wait, or came while it read: its routine runs now.
+    windows::act_on_events(h);
+    deliver_keys(keyboard);
 }
 
 long read_file(int descriptor, void* buffer, std::size_t bytes) {
