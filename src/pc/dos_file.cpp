@@ -77,10 +77,14 @@ char* translate_range(TextStream& stream, const char* in, const char* in_end, ch
 void fill(TextStream& stream) {
     char* const buffer = stream.buffer.get();
     // Reading is waiting too: what the program drew is shown before the
-    // first read and before any read that has to wait for its data.
-    if (!stream.read_before || !host::file_ready(stream.descriptor)) {
+    // first read, before a read that follows new drawing (a first view drawn
+    // while the rest of the file loads), and before any read that has to
+    // wait for its data.
+    Video& video = machine().video;
+    if (!stream.read_before || video.drawn || !host::file_ready(stream.descriptor)) {
         host::present();
         stream.read_before = true;
+        video.drawn = false;
     }
     // The raw bytes land one byte in, so that a held-back CR can go first.
     const long raw = host::read_file(stream.descriptor, buffer + 1, stream.capacity - 1);

@@ -61,6 +61,7 @@ struct Video {
     std::int16_t cursor_column = 0;
     TextState text;
     unsigned pending_bells = 0; // bells rung since the last presentation
+    bool drawn = false;         // the screen layer wrote here since a file read last showed it
 
     Cell& at(int row, int column) {
         return cells[static_cast<std::size_t>(row * columns + column)];

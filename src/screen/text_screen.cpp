@@ -11,10 +11,13 @@ namespace screen {
 
 namespace {
 
-// Video memory, with the terminal taken on the first touch.
+// Video memory, with the terminal taken on the first touch and the drawing
+// marked for the next file read to show.
 pc::Video& video_memory() {
     pc::host::touch_console();
-    return pc::machine().video;
+    pc::Video& video = pc::machine().video;
+    video.drawn = true;
+    return video;
 }
 
 std::uint8_t current_attribute(const pc::TextState& text) {

@@ -18,10 +18,10 @@ std::int16_t line_limit() {
     return static_cast<std::int16_t>(line_table_bytes / sizeof(pc::dos::FarPointer) - 1u);
 }
 
-std::int16_t load_lines(pc::dos::TextStream& file, LineTable table, char* line_buffer) {
+std::int16_t load_lines(pc::dos::TextStream& file, LineTable table, char* line_buffer,
+                        std::int16_t line_count, std::int16_t wanted) {
     const std::int16_t limit = line_limit();
-    std::int16_t line_count = 0;
-    for (;;) {
+    while (line_count < wanted) {
         std::size_t length = pc::dos::read_line(file, line_buffer, line_buffer_bytes);
         if (length == 0) {
             break; // the data has ended, or a read failed
