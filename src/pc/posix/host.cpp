@@ -588,10 +588,27 @@ void set_break_check(bool on) {
     h.raw.c_lflag = (h.raw.c_lflag & ~static_cast<tcflag_t>(ISIG)) | (settings.c_lflag & ISIG);
 }
 
+// The size and boundary of the system's large pages (x86-64 and most others).
+inline constexpr std::size_t huge_page_bytes = 2 * 1024 * 1024;
+
 void* map_memory(std::size_t bytes) {
-    void* memory = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+    // Mapped a large page over and trimmed to a large page's boundary, so
+    // that ranges of whole large pages within it can have them.
+    const std::size_t padded = bytes + huge_page_bytes;
+    void* memory = ::mmap(nullptr, padded, PROT_READ | PROT_WRITE,
                           MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    return memory == MAP_FAILED ? nullptr : memory;
+    if (memory == MAP_FAILED) {
+        return nullptr;
+    }
+    char* const start = static_cast<char*>(memory);
+    const std::size_t head =
+        (huge_page_bytes - reinterpret_cast<std::uintptr_t>(start) % huge_page_bytes) %
+        huge_page_bytes;
+    if (head > 0) {
+        ::munmap(start, head);
+    }
+    ::munmap(start + head + bytes, padded - head - bytes);
+    return start + head;
 }
 
 void unmap_memory(void* memory, std::size_t bytes) {
@@ -599,7 +616,13 @@ void unmap_memory(void* memory, std::size_t bytes) {
 }
 
 void prepare_memory(void* memory, std::size_t bytes) {
-    // Older kernels lack the advice; the pages then come as they are touched.
+    // A range of whole large pages is given in large pages where the system
+    // allows them. Older kernels lack the advice; the pages then come as
+    // they are touched.
+    if (bytes % huge_page_bytes == 0 &&
+        reinterpret_cast<std::uintptr_t>(memory) % huge_page_bytes == 0) {
+        ::madvise(memory, bytes, MADV_HUGEPAGE);
+    }
     ::madvise(memory, bytes, MADV_POPULATE_WRITE);
 }
 
