@@ -10,7 +10,9 @@
 // the time to the first complete screen, the bytes written for Down, Page
 // Down and Right, the time and bytes for End and the peak resident memory;
 // the first --idle-runs runs also leave the program idle for five seconds and
-// count the CPU time and context switches it spends meanwhile.
+// count the CPU time and context switches it spends meanwhile. Each run also
+// times the harness's own floor: a small program (cat) that writes the bytes
+// of GLANCER's first screen and ends, started and read in the same way.
 
 #include <sys/utsname.h>
 
@@ -87,11 +89,13 @@ constexpr std::string_view application_cursor_off = "\x1b[?1l";
 enum class MemoryRule {
     flat,           // at most memory_flat_mib
     file_plus_some, // at most the file's size and memory_over_file_mib
+    near_less,      // at most memory_over_less times less's
 };
 constexpr double memory_flat_mib = 4.0;
 constexpr double memory_over_file_mib = 3.0;
-// End must take less than this on the files that set it.
-constexpr double end_target_ms = 5.0;
+constexpr double memory_over_less = 1.05;
+// End must take less than this on every file.
+constexpr double end_target_ms = 1.0;
 
 // A file to generate and compare on.
 struct FilePlan {
@@ -99,19 +103,20 @@ struct FilePlan {
     int lines;
     int width; // characters of each line, CR LF not counted
     MemoryRule memory;
-    bool end_target; // End must be quicker than end_target_ms
 };
 
 // As many lines as GLANCER's line table holds.
 constexpr int full_table_lines = 16249;
-// 100 MB in lines of 80 characters and CR LF.
+// 100 MB and 1 GB in lines of 80 characters and CR LF.
 constexpr int hundred_mb_lines = 100'000'000 / (80 + 2);
+constexpr int gigabyte_lines = 1'000'000'000 / (80 + 2);
 
-constexpr std::array<FilePlan, 4> file_plans = {{
-    {"100 lines of 80", 100, 80, MemoryRule::flat, false},
-    {"16,249 lines of 80", full_table_lines, 80, MemoryRule::flat, false},
-    {"16,249 lines of 499", full_table_lines, 499, MemoryRule::file_plus_some, true},
-    {"100 MB, lines of 80", hundred_mb_lines, 80, MemoryRule::flat, false},
+constexpr std::array<FilePlan, 5> file_plans = {{
+    {"100 lines of 80", 100, 80, MemoryRule::near_less},
+    {"16,249 lines of 80", full_table_lines, 80, MemoryRule::flat},
+    {"16,249 lines of 499", full_table_lines, 499, MemoryRule::file_plus_some},
+    {"100 MB, lines of 80", hundred_mb_lines, 80, MemoryRule::flat},
+    {"1 GB, lines of 80", gigabyte_lines, 80, MemoryRule::flat},
 }};
 
 // A generated file and what the checks need to know of it.
@@ -171,6 +176,7 @@ struct Child {
     glancer_test::PtySession pty;
     bool application_cursor = false;
     std::string tail; // the last bytes of the output, for a sequence split between reads
+    std::string* record = nullptr; // when set, every byte of the output is added to it
 
     Child(std::vector<std::string> argv, glancer_test::PtyOptions options)
         : pty(std::move(argv), std::move(options)) {}
@@ -232,6 +238,9 @@ bool take_output(Child& session, Burst& burst, milliseconds wait) {
             const std::string_view output(buffer.data(), static_cast<std::size_t>(got));
             session.pty.screen().feed(output);
             session.watch(output);
+            if (session.record != nullptr) {
+                session.record->append(output);
+            }
             got_any = true;
             continue;
         }
@@ -410,9 +419,11 @@ Burst press(Child& session, const Key& key, const std::vector<std::string>& expe
     return burst;
 }
 
-// One run of a program on a file; adds its figures to samples.
+// One run of a program on a file; adds its figures to samples. When
+// first_frame is given and empty, the bytes of the first screen go into it.
 void run_once(const Program& program, const TestFile& file, bool with_idle,
-              const std::string& empty_home, Samples& samples, Problems& problems) {
+              const std::string& empty_home, Samples& samples, Problems& problems,
+              std::string* first_frame) {
     std::vector<std::string> argv = program.command;
     argv.push_back(file.path);
     glancer_test::PtyOptions options;
@@ -431,9 +442,13 @@ void run_once(const Program& program, const TestFile& file, bool with_idle,
 
     Burst first = Burst::from_now();
     Child session(argv, options);
+    if (first_frame != nullptr && first_frame->empty()) {
+        session.record = first_frame;
+    }
     if (!settle_on(session, first, {line_1}, first.since + response_timeout)) {
         problems.add(where + ": the first screen did not show line 1");
     }
+    session.record = nullptr;
     samples[first_screen_ms].push_back(first.ms());
     samples[first_screen_bytes].push_back(static_cast<double>(first.bytes));
 
@@ -480,6 +495,24 @@ void run_once(const Program& program, const TestFile& file, bool with_idle,
     }
 }
 
+// The harness's floor: the time from the start of a small program (cat)
+// that writes the bytes of the first screen to the last of them, started in
+// a terminal and read exactly as the programs compared are.
+double floor_once(const std::string& frame_path, const std::string& line_1,
+                  const std::string& empty_home, Problems& problems) {
+    glancer_test::PtyOptions options;
+    options.rows = terminal_rows;
+    options.columns = terminal_columns;
+    options.environment.push_back("HOME=" + empty_home);
+    Burst first = Burst::from_now();
+    Child session({"cat", frame_path}, options);
+    if (!settle_on(session, first, {line_1}, first.since + response_timeout)) {
+        problems.add("spawn floor: the first screen did not show line 1");
+    }
+    session.pty.wait_exit(exit_timeout);
+    return first.ms();
+}
+
 // ---- The report ----
 
 // The median of some figures; none when there are none.
@@ -523,6 +556,7 @@ struct FileResult {
     TestFile file;
     Samples glancer;
     Samples less;
+    std::vector<double> floor_ms; // the harness's spawn floor, one per run
     std::optional<double> glancer_median(Measure m) const { return median(glancer[m]); }
     std::optional<double> less_median(Measure m) const { return median(less[m]); }
 };
@@ -541,27 +575,61 @@ std::string grouped(std::uintmax_t value) {
     return text;
 }
 
-constexpr int label_width = 30;
-constexpr int figure_width = 12;
+constexpr int label_width = 27;
+constexpr int figure_width = 8;
 
-// Writes one file's table.
+// The smallest or the largest of some figures; none when there are none.
+std::optional<double> extreme(const std::vector<double>& values, bool largest) {
+    if (values.empty()) {
+        return std::nullopt;
+    }
+    return largest ? *std::max_element(values.begin(), values.end())
+                   : *std::min_element(values.begin(), values.end());
+}
+
+// "min median max" of some figures, each in figure_width.
+std::string spread_text(const std::vector<double>& values, int decimals) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%*s %*s %*s", figure_width,
+                  number_text(extreme(values, false), decimals).c_str(), figure_width,
+                  number_text(median(values), decimals).c_str(), figure_width,
+                  number_text(extreme(values, true), decimals).c_str());
+    return text;
+}
+
+// Writes one file's table: min, median and max of each program, and the
+// ratio of the medians.
 void print_file(std::ostream& out, const FileResult& result) {
-    char line[160];
+    char line[200];
     out << "\n"
         << result.file.plan.label << " (" << grouped(result.file.bytes) << " bytes, "
         << grouped(static_cast<std::uintmax_t>(result.file.lines)) << " lines)\n";
-    std::snprintf(line, sizeof line, "  %-*s %*s %*s %*s\n", label_width, "", figure_width,
-                  "GLANCER", figure_width, "less", figure_width, "GLANCER/less");
+    const int spread_width = 3 * figure_width + 2;
+    std::snprintf(line, sizeof line, "  %-*s %*s   %*s %*s\n", label_width, "", spread_width,
+                  "GLANCER min / median / max", spread_width, "less min / median / max",
+                  figure_width, "ratio");
     out << line;
     for (int m = 0; m < measure_count; ++m) {
         const auto measure = static_cast<Measure>(m);
-        const std::optional<double> g = result.glancer_median(measure);
-        const std::optional<double> l = result.less_median(measure);
-        const int decimals = measure_info[static_cast<std::size_t>(m)].decimals;
-        std::snprintf(line, sizeof line, "  %-*s %*s %*s %*s\n", label_width,
-                      measure_info[static_cast<std::size_t>(m)].label, figure_width,
-                      number_text(g, decimals).c_str(), figure_width,
-                      number_text(l, decimals).c_str(), figure_width, ratio_text(g, l).c_str());
+        const auto index = static_cast<std::size_t>(m);
+        const int decimals = measure_info[index].decimals;
+        std::snprintf(
+            line, sizeof line, "  %-*s %s   %s %*s\n", label_width, measure_info[index].label,
+            spread_text(result.glancer[index], decimals).c_str(),
+            spread_text(result.less[index], decimals).c_str(), figure_width,
+            ratio_text(result.glancer_median(measure), result.less_median(measure)).c_str());
+        out << line;
+    }
+    std::snprintf(line, sizeof line, "  %-*s %s\n", label_width, "spawn floor, ms",
+                  spread_text(result.floor_ms, 2).c_str());
+    out << line;
+    const std::optional<double> floor = median(result.floor_ms);
+    const std::optional<double> g = result.glancer_median(first_screen_ms);
+    const std::optional<double> l = result.less_median(first_screen_ms);
+    if (floor && g && l) {
+        std::snprintf(line, sizeof line,
+                      "  first screen above the floor: GLANCER %.2f ms, less %.2f ms\n",
+                      *g - *floor, *l - *floor);
         out << line;
     }
 }
@@ -593,12 +661,10 @@ std::vector<TargetCheck> targets_of(const FileResult& result) {
     checks.push_back(at_most_less(result, first_screen_ms, "first complete screen"));
     checks.push_back(at_most_less(result, page_down_bytes, "bytes per Page Down"));
     checks.push_back(at_most_less(result, down_bytes, "bytes per Down"));
-    if (result.file.plan.end_target) {
-        const std::optional<double> end = result.glancer_median(end_ms);
-        checks.push_back(
-            {"End under " + number_text(end_target_ms, 0) + " ms (" + number_text(end, 2) + " ms)",
-             end && *end < end_target_ms});
-    }
+    const std::optional<double> end = result.glancer_median(end_ms);
+    checks.push_back(
+        {"End under " + number_text(end_target_ms, 0) + " ms (" + number_text(end, 2) + " ms)",
+         end && *end < end_target_ms});
     const std::optional<double> ticks = result.glancer_median(idle_ticks);
     const std::optional<double> switches = result.glancer_median(idle_switches);
     if (ticks && switches) {
@@ -609,13 +675,17 @@ std::vector<TargetCheck> targets_of(const FileResult& result) {
     }
     const std::optional<double> rss = result.glancer_median(peak_rss_mib);
     const double file_mib = static_cast<double>(result.file.bytes) / bytes_per_mib;
-    const double limit = result.file.plan.memory == MemoryRule::flat
-                             ? memory_flat_mib
-                             : file_mib + memory_over_file_mib;
-    const std::string limit_text = result.file.plan.memory == MemoryRule::flat
-                                       ? number_text(memory_flat_mib, 0) + " MiB"
-                                       : "file size + " + number_text(memory_over_file_mib, 0) +
-                                             " MiB = " + number_text(limit, 2) + " MiB";
+    double limit = memory_flat_mib;
+    std::string limit_text = number_text(memory_flat_mib, 0) + " MiB";
+    if (result.file.plan.memory == MemoryRule::file_plus_some) {
+        limit = file_mib + memory_over_file_mib;
+        limit_text = "file size + " + number_text(memory_over_file_mib, 0) +
+                     " MiB = " + number_text(limit, 2) + " MiB";
+    } else if (result.file.plan.memory == MemoryRule::near_less) {
+        limit = memory_over_less * result.less_median(peak_rss_mib).value_or(0.0);
+        limit_text =
+            number_text(memory_over_less, 2) + " x less = " + number_text(limit, 2) + " MiB";
+    }
     checks.push_back(
         {"peak resident memory <= " + limit_text + " (" + number_text(rss, 2) + " MiB)",
          rss && *rss <= limit});
@@ -680,7 +750,9 @@ void print_report(std::ostream& out, const std::vector<FileResult>& results, int
     out << "files: numbered lines of varied words ending CR LF, made afresh in a temporary\n"
         << "  folder and removed after use.\n";
     out << "runs: " << runs << " of each program per file, alternating; idle phases in the first "
-        << idle_runs << ". Figures are medians.\n"
+        << idle_runs << ". Figures are min / median / max; the ratio is of the medians.\n"
+        << "spawn floor: cat writing GLANCER's first screen, started and read as the programs "
+           "are.\n"
         << "A response is complete after " << quiet_time.count()
         << " ms with no output once the screen shows what it\n"
         << "  should (the line looked for, and less's (END) prompt after End); its time is\n"
@@ -764,6 +836,8 @@ int main(int argc, char** argv) {
             std::cerr << "the generated file is too short to compare on\n";
             return 1;
         }
+        std::string first_frame;
+        const std::string frame_path = work.path() + "/first-screen";
         for (int run = 0; run < runs; ++run) {
             std::cerr << "   run " << run + 1 << " of " << runs << "\n";
             for (int turn = 0; turn < 2; ++turn) {
@@ -771,10 +845,16 @@ int main(int argc, char** argv) {
                 const std::size_t which = static_cast<std::size_t>((run + turn) % 2);
                 Samples& samples = which == 0 ? result.glancer : result.less;
                 run_once(programs[which], result.file, run < idle_runs, empty_home, samples,
-                         problems);
+                         problems, which == 0 ? &first_frame : nullptr);
             }
+            if (run == 0) {
+                std::ofstream(frame_path, std::ios::binary) << first_frame;
+            }
+            result.floor_ms.push_back(
+                floor_once(frame_path, result.file.probes.at(1), empty_home, problems));
         }
         std::filesystem::remove(result.file.path);
+        std::filesystem::remove(frame_path);
         results.push_back(std::move(result));
     }
     print_report(std::cout, results, runs, idle_runs, problems);

@@ -1,6 +1,8 @@
 // The line store loading a whole file from disk: as many lines as the line
 // table holds (16,249), of 80 characters (1.3 MB) and of 499 characters, the
-// longest line the store keeps whole (8.1 MB).
+// longest line the store keeps whole (8.1 MB); and, apart, the two parts of
+// it that the program's own work does not set: reading the file, and the
+// far memory's fresh pages.
 
 #include <benchmark/benchmark.h>
 
@@ -9,12 +11,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
 
 #include "bench_text.hpp"
 #include "pc/dos.hpp"
+#include "pc/host.hpp"
 #include "pc/machine.hpp"
 #include "viewer/line_store.hpp"
 
@@ -96,9 +100,54 @@ void bench_load_lines(benchmark::State& state) {
     pc::dos::release_far_memory();
 }
 
+// The part of a load that is reading: the whole file through a buffer of
+// the stream's size, from the page cache, with nothing done to the bytes.
+void bench_read_file(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0));
+    pc::reset_headless();
+    const LinesFile file(viewer::line_limit(), width);
+    const std::unique_ptr<char[]> buffer(new char[pc::dos::default_stream_buffer_bytes]);
+    for (auto _ : state) {
+        const int descriptor = pc::host::open_read_only(file.path().c_str());
+        while (pc::host::read_file(descriptor, buffer.get(), pc::dos::default_stream_buffer_bytes) >
+               0) {
+        }
+        pc::host::close_file(descriptor);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(file.bytes()));
+}
+
+// The part of a load that is far memory: the table and a block for each of
+// the lines, in fresh pages, nothing written to them.
+void bench_far_memory(benchmark::State& state) {
+    const auto width = static_cast<std::size_t>(state.range(0));
+    const std::int16_t lines = viewer::line_limit();
+    pc::reset_headless();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(pc::dos::far_malloc(viewer::line_table_bytes));
+        for (std::int16_t i = 0; i < lines; ++i) {
+            benchmark::DoNotOptimize(pc::dos::far_malloc(width + 1));
+        }
+        state.PauseTiming();
+        pc::dos::release_far_memory();
+        state.ResumeTiming();
+    }
+    pc::dos::release_far_memory();
+}
+
 } // namespace
 
 BENCHMARK(bench_load_lines)
+    ->ArgName("width")
+    ->Arg(narrow_line)
+    ->Arg(wide_line)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(bench_read_file)
+    ->ArgName("width")
+    ->Arg(narrow_line)
+    ->Arg(wide_line)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(bench_far_memory)
     ->ArgName("width")
     ->Arg(narrow_line)
     ->Arg(wide_line)

@@ -46,10 +46,16 @@ bool add_chunk(FarHeap& heap) {
     return true;
 }
 
-// Makes the last chunk ready up to `end`, a window at a time.
+// Makes the last chunk ready up to `end`, a window at a time: windows that
+// grow from the first one's size, then large windows, each up to the next
+// large boundary, once the heap is large.
 void make_ready(FarHeap& heap, std::size_t end) {
     while (heap.ready_in_last < end) {
-        const std::size_t window = std::min(far_window_bytes, far_chunk_bytes - heap.ready_in_last);
+        const bool large = heap.chunks.size() > 1 || heap.ready_in_last >= far_large_after_bytes;
+        const std::size_t step =
+            large ? far_large_window_bytes - heap.ready_in_last % far_large_window_bytes
+                  : std::clamp(heap.ready_in_last, far_first_window_bytes, far_window_bytes);
+        const std::size_t window = std::min(step, far_chunk_bytes - heap.ready_in_last);
         host::prepare_memory(heap.chunks.back().get() + heap.ready_in_last, window);
         heap.ready_in_last += window;
     }

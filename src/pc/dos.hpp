@@ -44,6 +44,12 @@ TextStream* open_text(const char* name, std::size_t buffer_bytes = default_strea
 // Text mode: CR LF gives LF (also when the pair is split between two fills),
 // a lone CR stays, the first Ctrl-Z ends the data.
 std::size_t read_line(TextStream& stream, char* buffer, std::size_t size);
+// As read_line, but without the copy where it can: *text is set to the
+// characters read, in the stream's own buffer when they lie there whole
+// (valid until the stream is next used, and not zero-terminated), otherwise
+// in buffer, zero-terminated.
+std::size_t read_line_in_place(TextStream& stream, char* buffer, std::size_t size,
+                               const char** text);
 
 // The next byte of the data without taking it, or -1 at its end.
 int peek_byte(TextStream& stream);

@@ -23,57 +23,15 @@ struct TextStream {
     int descriptor = -1;
     std::unique_ptr<char[]> buffer;
     std::size_t capacity = 0;
-    std::size_t start = 0; // translated data not yet taken: buffer[start, end)
+    std::size_t start = 0; // data not yet taken, CR LF pairs not yet turned: buffer[start, end)
     std::size_t end = 0;
-    bool held_cr = false;     // the last fill ended in CR: the next byte decides
-    bool ended = false;       // no more data: end of file, Ctrl-Z, or a read error
-    bool failed = false;      // a read error ended the data
+    bool held_cr = false; // the last fill ended in CR, kept out of the data: the next byte decides
+    bool ended = false;   // no more data: end of file, Ctrl-Z, or a read error
+    bool failed = false;  // a read error ended the data
     bool read_before = false; // the file has been read from at least once
 };
 
 namespace {
-
-// Copies [in, in_end) to out with CR LF turned into LF; a CR that ends the
-// range is held back for the next fill unless the data has ended. Returns
-// the end of what was written; out never overtakes in.
-char* translate_range(TextStream& stream, const char* in, const char* in_end, char* out) {
-    if (stream.held_cr) {
-        stream.held_cr = false;
-        if (in < in_end && *in == '\n') {
-            ++in;
-            *out++ = '\n';
-        } else {
-            *out++ = '\r';
-        }
-    }
-    while (in < in_end) {
-        const auto* cr =
-            static_cast<const char*>(std::memchr(in, '\r', static_cast<std::size_t>(in_end - in)));
-        const char* stop = cr != nullptr ? cr : in_end;
-        const auto length = static_cast<std::size_t>(stop - in);
-        if (out != in) {
-            std::memmove(out, in, length);
-        }
-        out += length;
-        in = stop;
-        if (cr == nullptr) {
-            break;
-        }
-        if (in + 1 < in_end) {
-            const bool pair = in[1] == '\n';
-            *out++ = pair ? '\n' : '\r';
-            in += pair ? 2 : 1;
-        } else {
-            ++in;
-            if (stream.ended) {
-                *out++ = '\r';
-            } else {
-                stream.held_cr = true;
-            }
-        }
-    }
-    return out;
-}
 
 // Takes the first Escape keystroke out of the keyboard buffer, the other
 // keystrokes staying in their order; false when none waits.
@@ -110,13 +68,21 @@ bool wait_for_data(TextStream& stream) {
     }
 }
 
-// Reads the next raw piece of the file and translates it into the buffer.
+// Reads the next raw piece of the file into the buffer. The data is kept as
+// read, cut at the first Ctrl-Z; CR LF pairs are turned into LF as lines are
+// taken. A CR that ends the piece is held back for the next fill, where it
+// goes first, unless the data has ended: so a CR in the data is always
+// followed by the byte that decides what it is.
 void fill(TextStream& stream) {
     char* const buffer = stream.buffer.get();
     // Reading is waiting too: what the program drew is shown before the
-    // first read and before any read that has to wait for its data.
-    if (!stream.read_before || !host::file_ready(stream.descriptor)) {
+    // first read, before a read that follows new drawing (a first view drawn
+    // while the rest of the file loads), and before any read that has to
+    // wait for its data.
+    Video& video = machine().video;
+    if (!stream.read_before || video.drawn || !host::file_ready(stream.descriptor)) {
         stream.read_before = true;
+        video.drawn = false;
         if (!wait_for_data(stream)) {
             // Given up from the keyboard: as a read error, the data ends here.
             stream.start = 0;
@@ -129,29 +95,34 @@ void fill(TextStream& stream) {
     }
     // The raw bytes land one byte in, so that a held-back CR can go first.
     const long raw = host::read_file(stream.descriptor, buffer + 1, stream.capacity - 1);
-    stream.start = 0;
-    stream.end = 0;
+    const bool held_cr = stream.held_cr;
+    stream.held_cr = false;
+    buffer[0] = '\r';
+    stream.start = held_cr ? 0 : 1;
+    stream.end = stream.start;
     if (raw <= 0) {
         stream.ended = true;
         stream.failed = raw < 0;
-        if (stream.held_cr && !stream.failed) {
-            stream.held_cr = false;
-            buffer[0] = '\r';
-            stream.end = 1;
+        if (held_cr && !stream.failed) {
+            stream.end = 1; // a CR at the very end stays
         }
         return;
     }
     const char* in = buffer + 1;
-    const char* in_end = in + raw;
-    if (const void* z = std::memchr(in, ctrl_z, static_cast<std::size_t>(raw))) {
+    std::size_t length = static_cast<std::size_t>(raw);
+    if (const void* z = std::memchr(in, ctrl_z, length)) {
         // Nothing after the first Ctrl-Z is data.
         stream.ended = true;
-        in_end = static_cast<const char*>(z);
+        length = static_cast<std::size_t>(static_cast<const char*>(z) - in);
     }
-    stream.end = static_cast<std::size_t>(translate_range(stream, in, in_end, buffer) - buffer);
+    stream.end = 1 + length;
+    if (!stream.ended && stream.end > stream.start && buffer[stream.end - 1] == '\r') {
+        --stream.end;
+        stream.held_cr = true;
+    }
 }
 
-// Makes translated data available; false when none is left.
+// Makes data available; false when none is left.
 bool refill(TextStream& stream) {
     while (stream.start == stream.end && !stream.ended) {
         fill(stream);
@@ -191,7 +162,9 @@ void close_all_files() {
     }
 }
 
-std::size_t read_line(TextStream& stream, char* buffer, std::size_t size) {
+std::size_t read_line_in_place(TextStream& stream, char* buffer, std::size_t size,
+                               const char** text) {
+    *text = buffer;
     if (size == 0) {
         return 0;
     }
@@ -199,15 +172,34 @@ std::size_t read_line(TextStream& stream, char* buffer, std::size_t size) {
     std::size_t count = 0;
     bool line_end = false;
     while (count < limit && !line_end && refill(stream)) {
-        const char* from = stream.buffer.get() + stream.start;
-        std::size_t take = std::min(stream.end - stream.start, limit - count);
-        if (const void* lf = std::memchr(from, '\n', take)) {
-            take = static_cast<std::size_t>(static_cast<const char*>(lf) - from) + 1;
-            line_end = true;
+        char* const from = stream.buffer.get() + stream.start;
+        const std::size_t available = stream.end - stream.start;
+        const std::size_t room = limit - count;
+        // One byte past the room: a CR LF pair there still fits as its LF.
+        std::size_t take = std::min(available, room);
+        std::size_t taken = take; // raw bytes the take uses up
+        if (auto* lf = static_cast<char*>(std::memchr(from, '\n', std::min(available, room + 1)))) {
+            const auto at = static_cast<std::size_t>(lf - from);
+            // The CR of a pair is never the last byte of a fill, so it is here.
+            if (at > 0 && from[at - 1] == '\r') {
+                from[at - 1] = '\n';
+                take = at;
+                taken = at + 1;
+                line_end = true;
+            } else if (at < room) {
+                take = at + 1;
+                taken = take;
+                line_end = true;
+            }
+        }
+        stream.start += taken;
+        if (count == 0 && (line_end || take == room)) {
+            // The whole piece lies in the stream's buffer: no copy.
+            *text = from;
+            return take;
         }
         std::memcpy(buffer + count, from, take);
         count += take;
-        stream.start += take;
     }
     if (stream.failed && !line_end) {
         // A read error drops the characters of the line read so far.
@@ -217,9 +209,32 @@ std::size_t read_line(TextStream& stream, char* buffer, std::size_t size) {
     return count;
 }
 
+std::size_t read_line(TextStream& stream, char* buffer, std::size_t size) {
+    const char* text = nullptr;
+    const std::size_t count = read_line_in_place(stream, buffer, size, &text);
+    if (text != buffer) {
+        std::memcpy(buffer, text, count);
+        buffer[count] = '\0';
+    }
+    return count;
+}
+
+namespace {
+
+// Raw bytes the next character of the data takes: 2 for a CR LF pair.
+std::size_t next_character_bytes(const TextStream& stream) {
+    const char* at = stream.buffer.get() + stream.start;
+    return at[0] == '\r' && stream.start + 1 < stream.end && at[1] == '\n' ? 2 : 1;
+}
+
+} // namespace
+
 int peek_byte(TextStream& stream) {
     if (!refill(stream)) {
         return -1;
+    }
+    if (next_character_bytes(stream) == 2) {
+        return '\n';
     }
     return static_cast<unsigned char>(stream.buffer[stream.start]);
 }
@@ -227,7 +242,7 @@ int peek_byte(TextStream& stream) {
 int read_byte(TextStream& stream) {
     const int byte = peek_byte(stream);
     if (byte >= 0) {
-        ++stream.start;
+        stream.start += next_character_bytes(stream);
     }
     return byte;
 }

@@ -94,13 +94,15 @@ void set_break_check(bool on);
 
 // ---- Memory ----
 
-// Address space for far memory, page-aligned, its pages given as they are
-// first touched; null when there is none.
+// Address space for far memory, aligned to the system's large pages, its
+// pages given as they are first touched; null when there is none.
 void* map_memory(std::size_t bytes);
 // Gives a range from map_memory back.
 void unmap_memory(void* memory, std::size_t bytes);
 // Gives the pages of a mapped range at once, in one call, rather than one
-// stop per page as each is first touched. Only speed depends on it.
+// stop per page as each is first touched; a range of whole large pages on
+// their boundary in large pages where the system has them. Only speed and
+// the resident size depend on it.
 void prepare_memory(void* memory, std::size_t bytes);
 
 // ---- Files ----

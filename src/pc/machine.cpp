@@ -106,7 +106,10 @@ void idle() {
 
 Video& touched_video() {
     host::touch_console();
-    return machine().video;
+    Video& video = machine().video;
+    // Drawn on since the file was last read: the next read shows it first.
+    video.drawn = true;
+    return video;
 }
 
 void give_back_console() {

@@ -24,6 +24,16 @@ inline constexpr std::size_t far_block_alignment = 8;
 // Far memory is made ready ahead of use in windows of this size, so that the
 // host need not stop for each page as it is first touched.
 inline constexpr std::size_t far_window_bytes = 256 * 1024;
+// The first window is this small, and each next one as large as all before
+// it up to far_window_bytes: a small file makes only the pages it needs
+// ready before its first screen.
+inline constexpr std::size_t far_first_window_bytes = 64 * 1024;
+// Once this much far memory is in use, the program holds a large file: the
+// rest is made ready in large windows on their own boundary, which the host
+// gives in large pages where it has them (one stop for each rather than
+// hundreds). A smaller file never pays the rounding up to a large window.
+inline constexpr std::size_t far_large_after_bytes = 4 * 1024 * 1024;
+inline constexpr std::size_t far_large_window_bytes = 2 * 1024 * 1024;
 
 // Gives a chunk of far memory back to the host.
 struct FarChunkRelease {

@@ -10,7 +10,8 @@ namespace screen {
 
 namespace {
 
-// Video memory, with the terminal taken on the first touch.
+// Video memory, with the terminal taken on the first touch and the drawing
+// marked for the next file read to show.
 pc::Video& video_memory() {
     return pc::touched_video();
 }

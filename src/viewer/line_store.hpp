@@ -24,11 +24,15 @@ struct LineTable {
 // Lines the table holds: one less than its slots.
 std::int16_t line_limit();
 
-// Reads every line of the file into the store: each line through the line
-// buffer into a block of its own. Stops silently at the end of the data, at
-// a read error, at the line limit, or when a line's block cannot be had.
-// Returns the number of lines held.
-std::int16_t load_lines(pc::dos::TextStream& file, LineTable table, char* line_buffer);
+// Reads lines of the file into the store after the line_count held
+// already: each line into a block of its own, copied once, straight from the
+// stream (through the line buffer only where it lies across two reads).
+// Stops silently at the end of the data, at a read error, at the line limit,
+// when a line's block cannot be had, or once `wanted` lines are held; only
+// in the last case can a later call go on where this one stopped (the stream
+// and the table carry the state). Returns the number of lines held.
+std::int16_t load_lines(pc::dos::TextStream& file, LineTable table, char* line_buffer,
+                        std::int16_t line_count = 0, std::int16_t wanted = INT16_MAX);
 
 // Frees the texts of lines 0 .. line_count - 1 in ascending order, then the
 // table block.

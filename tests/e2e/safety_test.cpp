@@ -361,6 +361,34 @@ TEST(HostileInput, FifoUnreadableAndTruncatedFiles) {
         EXPECT_EQ(session.wait_exit(), 0);
     }
 
+    // A writer that has sent more than a screenful and holds the FIFO open:
+    // the first view shows at once, a key typed meanwhile waits until the
+    // file has ended, and then it applies to the whole file.
+    {
+        PtySession session({binary, fifo});
+        const int writer = ::open(fifo.c_str(), O_WRONLY);
+        ASSERT_GE(writer, 0);
+        const std::string first = glancer_test::lines_file(30, 30);
+        ASSERT_EQ(::write(writer, first.data(), first.size()), static_cast<ssize_t>(first.size()));
+        ASSERT_TRUE(session.wait_for_text(glancer_test::sample_line(23, 30)));
+        EXPECT_EQ(session.screen().row_text(1).find(glancer_test::sample_line(1, 30)), 0u);
+        session.send("[F"); // End, while the rest is still to come
+        session.wait_quiet();
+        EXPECT_EQ(session.screen().row_text(1).find(glancer_test::sample_line(1, 30)), 0u);
+        std::string rest;
+        for (int n = 31; n <= 60; ++n) {
+            rest += glancer_test::sample_line(n, 30) + "\r\n";
+        }
+        ASSERT_EQ(::write(writer, rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
+        ::close(writer);
+        // End puts line 60 on the twelfth body row: line 49 at the top.
+        EXPECT_TRUE(session.wait_for_text(glancer_test::sample_line(60, 30)));
+        session.wait_quiet();
+        EXPECT_EQ(session.screen().row_text(1).find(glancer_test::sample_line(49, 30)), 0u);
+        session.send(escape);
+        EXPECT_EQ(session.wait_exit(), 0);
+    }
+
     // No read permission: the message, as a user who is not root.
     const std::string secret = dir.write("secret.txt", "hidden\r\n");
     ASSERT_EQ(::chmod(secret.c_str(), 0), 0);

@@ -24,9 +24,10 @@ struct Loaded {
     std::size_t blocks_left = 0; // far blocks still in use after release
 };
 
-// Loads a file's bytes through the line store and releases them again.
+// Loads a file's bytes through the line store and releases them again;
+// with first_call, in two calls: that many lines, then the rest.
 Loaded load(const std::string& bytes, std::size_t buffer_bytes = small_buffer,
-            std::size_t budget = SIZE_MAX) {
+            std::size_t budget = SIZE_MAX, std::int16_t first_call = INT16_MAX) {
     pc::reset_headless();
     TempDir dir;
     const std::string path = dir.write("file.txt", bytes);
@@ -36,7 +37,11 @@ Loaded load(const std::string& bytes, std::size_t buffer_bytes = small_buffer,
     EXPECT_TRUE(table.block);
     pc::dos::set_far_heap_budget(budget);
     char buffer[viewer::line_buffer_bytes];
-    const std::int16_t count = viewer::load_lines(*file, table, buffer);
+    std::int16_t count = viewer::load_lines(*file, table, buffer, 0, first_call);
+    EXPECT_LE(count, first_call);
+    if (count == first_call) {
+        count = viewer::load_lines(*file, table, buffer, count);
+    }
     Loaded result;
     for (std::int16_t i = 0; i < count; ++i) {
         result.lines.emplace_back(viewer::line_text(table, i));
@@ -119,6 +124,30 @@ TEST(LineStore, LineLimitFromTheTableSize) {
     ASSERT_EQ(over.lines.size(), 16249u);
     EXPECT_EQ(over.lines.back(), glancer_test::sample_line(16249, 3));
     EXPECT_EQ(over.blocks_left, 0u);
+}
+
+TEST(LineStore, ASecondCallGoesOnWhereTheFirstStopped) {
+    const std::string c500(500, 'c');
+    const std::string at_fill_edge = std::string(510, 'x') + "\r\n" + "next\r\n";
+    const std::string lines = glancer_test::lines_file(40, 30);
+    const std::string ctrl_z = "one\r\ntwo\r\nthr\x1A"
+                               "ee\r\nfour\r\n";
+    const std::string pieces = c500 + "\r\n" + c500 + "\n" + "end";
+    for (const std::string* bytes : {&at_fill_edge, &lines, &ctrl_z, &pieces}) {
+        const Lines whole = load(*bytes).lines;
+        for (const std::int16_t first : {1, 2, 3, 23, 40, 41}) {
+            const Loaded twice = load(*bytes, small_buffer, SIZE_MAX, first);
+            EXPECT_EQ(twice.lines, whole) << first;
+            EXPECT_EQ(twice.blocks_left, 0u) << first;
+        }
+    }
+    // Stopped exactly at the line limit: the second call keeps no more.
+    const std::string over = glancer_test::lines_file(16300, 3);
+    for (const std::int16_t first : {23, 16248, 16249}) {
+        const Loaded twice = load(over, pc::dos::default_stream_buffer_bytes, SIZE_MAX, first);
+        ASSERT_EQ(twice.lines.size(), 16249u) << first;
+        EXPECT_EQ(twice.lines.back(), glancer_test::sample_line(16249, 3)) << first;
+    }
 }
 
 TEST(LineStore, RefusedLineBlockEndsLoadingWithTheLinesBefore) {

@@ -1,5 +1,8 @@
 // Files read from the system, and the address space of far memory.
 
+#include <cstddef>
+#include <cstdint>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/mman.h>
@@ -14,6 +17,9 @@ namespace pc::host {
 
 namespace {
 
+// The size and boundary of the system's large pages (x86-64 and most others).
+inline constexpr std::size_t huge_page_bytes = 2 * 1024 * 1024;
+
 // Whether a descriptor is the process's controlling terminal, by whatever
 // name it was opened (/dev/tty or the terminal's own path): that is the
 // keyboard, which cannot be read as a file too. The session of a terminal
@@ -25,7 +31,24 @@ bool is_controlling_terminal(int descriptor) {
 } // namespace
 
 void* map_memory(std::size_t bytes) {
-    return posix::sys::mmap(bytes);
+    // Mapped a large page over and trimmed to a large page's boundary, so
+    // that ranges of whole large pages within it can have them.
+    const std::size_t padded = bytes + huge_page_bytes;
+    void* memory = posix::sys::mmap(padded);
+    if (memory == nullptr) {
+        return nullptr;
+    }
+    char* const start = static_cast<char*>(memory);
+    const std::size_t head =
+        (huge_page_bytes - reinterpret_cast<std::uintptr_t>(start) % huge_page_bytes) %
+        huge_page_bytes;
+    // Trimming gives address space back; should it fail, the range is only
+    // larger than asked.
+    if (head > 0) {
+        posix::sys::munmap(start, head);
+    }
+    posix::sys::munmap(start + head + bytes, padded - head - bytes);
+    return start + head;
 }
 
 void unmap_memory(void* memory, std::size_t bytes) {
@@ -34,7 +57,13 @@ void unmap_memory(void* memory, std::size_t bytes) {
 }
 
 void prepare_memory(void* memory, std::size_t bytes) {
-    // Older kernels lack the advice; the pages then come as they are touched.
+    // A range of whole large pages is given in large pages where the system
+    // allows them. Older kernels lack the advice; the pages then come as
+    // they are touched.
+    if (bytes % huge_page_bytes == 0 &&
+        reinterpret_cast<std::uintptr_t>(memory) % huge_page_bytes == 0) {
+        ::madvise(memory, bytes, MADV_HUGEPAGE);
+    }
     ::madvise(memory, bytes, MADV_POPULATE_WRITE);
 }
 
