@@ -234,13 +234,18 @@ std::string TmuxScreen::row_dump(int row) const {
         return "cursor " + std::string(cursor_visible ? "shown" : "hidden") + " at " +
                std::to_string(cursor_row) + "," + std::to_string(cursor_column);
     }
-    std::string dump = "|" + row_text(row) + "|";
+    std::string dump = "|";
+    dump += row_text(row);
+    dump += '|';
     for (int column = 0; column < columns; ++column) {
         if (column == 0 || !(at(row, column).text == at(row, column - 1).text &&
                              at(row, column).background == at(row, column - 1).background &&
                              at(row, column).bold == at(row, column - 1).bold &&
                              at(row, column).reverse == at(row, column - 1).reverse)) {
-            dump += " " + std::to_string(column) + ":" + describe_look(at(row, column));
+            dump += ' ';
+            dump += std::to_string(column);
+            dump += ':';
+            dump += describe_look(at(row, column));
         }
     }
     return dump;
