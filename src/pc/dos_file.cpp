@@ -168,6 +168,13 @@ std::size_t read_line_in_place(TextStream& stream, char* buffer, std::size_t siz
     if (size == 0) {
         return 0;
     }
+    if (Video& video = machine().video; video.drawn) {
+        // The program drew while it reads (its first view, before the rest
+        // of the file): that is shown before another line is taken, not only
+        // at the next fill.
+        video.drawn = false;
+        pc::present();
+    }
     const std::size_t limit = size - 1;
     std::size_t count = 0;
     bool line_end = false;
