@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -217,7 +218,16 @@ void present_now(HostState& h, const Video& video) {
     posix::render(video, h.shown, h.caps, h.presentation);
     // Each bell rings the terminal's own bell.
     h.presentation.append(video.pending_bells, '\a');
+    if (h.presentation.empty()) {
+        return;
+    }
     posix::sys::write_all(h.tty, h.presentation.data(), h.presentation.size());
+    // A pseudo-terminal hands what was written to the terminal's side from a
+    // kernel worker that may be queued on this processor; the program may go
+    // on working (loading the rest of a file after its first view), and the
+    // worker would then wait for the next preemption, a millisecond or more.
+    // Yielding lets it run now. Nothing else depends on it.
+    ::sched_yield();
 }
 
 // Feeds the decoder bytes that came now, or tells it that its time ran out
