@@ -43,4 +43,24 @@ DisplayChoice choose_display(const TerminfoFacts& facts, const char* colorterm,
     return choice;
 }
 
+bool utf8_locale(const char* lc_all, const char* lc_ctype, const char* lang) {
+    // The name is read as tmux reads it, rather than loading the locale
+    // (setlocale and nl_langinfo), which costs the process some 200 KiB of
+    // locale data and, for a UTF-8 locale that is named but not installed,
+    // would say ASCII of a terminal that takes UTF-8.
+    const char* name = "";
+    for (const char* value : {lc_all, lc_ctype, lang}) {
+        if (value != nullptr && value[0] != '\0') {
+            name = value;
+            break;
+        }
+    }
+    std::string folded;
+    for (const char* p = name; *p != '\0'; ++p) {
+        const char c = *p;
+        folded += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    return folded.find("UTF-8") != std::string::npos || folded.find("UTF8") != std::string::npos;
+}
+
 } // namespace pc::posix

@@ -23,4 +23,12 @@ struct DisplayChoice {
 DisplayChoice choose_display(const TerminfoFacts& facts, const char* colorterm,
                              const char* no_color, bool utf8);
 
+// Whether the locale that the environment names has UTF-8 for its
+// character set: the first of LC_ALL, LC_CTYPE and LANG that is set and not
+// empty names it (each null when unset), and its name says the character
+// set ("C.UTF-8", "en_US.utf8"). Glyphs go as UTF-8 only then; elsewhere
+// the terminal takes bytes of 0x80 and above as its own 8-bit set, in which
+// 0x80-0x9F are controls.
+bool utf8_locale(const char* lc_all, const char* lc_ctype, const char* lang);
+
 } // namespace pc::posix

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -12,7 +11,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <langinfo.h>
 #include <poll.h>
 #include <sched.h>
 #include <sys/ioctl.h>
@@ -75,13 +73,8 @@ std::int16_t read_display(HostState& h, std::uint16_t code_page) {
     if (facts.known && !facts.moves_cursor) {
         return -1;
     }
-    // Glyphs go as UTF-8 only where the locale's character set is UTF-8;
-    // elsewhere the terminal takes bytes of 0x80 and above as its own 8-bit
-    // set, in which 0x80-0x9F are controls.
-    const std::string ctype = std::setlocale(LC_CTYPE, nullptr);
-    std::setlocale(LC_CTYPE, "");
-    const bool utf8 = std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0;
-    std::setlocale(LC_CTYPE, ctype.c_str());
+    const bool utf8 =
+        posix::utf8_locale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
     const posix::DisplayChoice choice =
         posix::choose_display(facts, std::getenv("COLORTERM"), std::getenv("NO_COLOR"), utf8);
     h.caps = choice.caps;

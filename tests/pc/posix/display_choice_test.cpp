@@ -1,0 +1,37 @@
+// Which locales the environment names as UTF-8: the first of LC_ALL,
+// LC_CTYPE and LANG that is set and not empty decides.
+
+#include "pc/posix/display_choice.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(DisplayChoice, Utf8LocaleFromTheFirstVariableSet) {
+    struct Case {
+        const char* lc_all;
+        const char* lc_ctype;
+        const char* lang;
+        bool utf8;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, "C.UTF-8", true},
+        {nullptr, nullptr, "en_US.utf8", true},
+        {nullptr, nullptr, "de_DE.Utf-8@euro", true},
+        {nullptr, nullptr, "C", false},
+        {nullptr, nullptr, "POSIX", false},
+        {nullptr, nullptr, "en_US", false},
+        {nullptr, nullptr, "en_US.ISO-8859-1", false},
+        {nullptr, nullptr, nullptr, false},
+        {"C", nullptr, "C.UTF-8", false},            // LC_ALL first
+        {"", "C.UTF-8", "C", true},                  // an empty one is passed over
+        {nullptr, "ru_RU.KOI8-R", "C.UTF-8", false}, // LC_CTYPE before LANG
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(pc::posix::utf8_locale(c.lc_all, c.lc_ctype, c.lang), c.utf8)
+            << (c.lc_all ? c.lc_all : "-") << " " << (c.lc_ctype ? c.lc_ctype : "-") << " "
+            << (c.lang ? c.lang : "-");
+    }
+}
+
+} // namespace
