@@ -64,6 +64,19 @@ inline char process_state(pid_t pid) {
     return fields.empty() || fields[0].empty() ? '?' : fields[0][0];
 }
 
+// Peak resident memory of a running process, in kilobytes; -1 when it
+// cannot be read.
+inline long peak_resident_kb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::stol(line.substr(6));
+        }
+    }
+    return -1;
+}
+
 // The foreground process group of the terminal a process has; -1 when it
 // cannot be read.
 inline pid_t foreground_group(pid_t pid) {

@@ -27,18 +27,6 @@ using namespace std::chrono_literals;
 // What the give-back writes to show the cursor again.
 constexpr std::string_view cursor_shown = "\x1b[?25h";
 
-// Peak resident memory of a running process, in kilobytes.
-long peak_resident_kb(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            return std::stol(line.substr(6));
-        }
-    }
-    return -1;
-}
-
 // Whether the terminal is in the viewer's raw state.
 bool taken(const PtySession& session) {
     return (session.terminal_settings().c_lflag & (ECHO | ICANON)) == 0;
