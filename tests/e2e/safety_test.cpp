@@ -90,8 +90,12 @@ TEST(Terminals, NoScrollSequencesWhereTheTerminalLacksThem) {
         session.send("\x1b[B");
         ASSERT_TRUE(session.wait_response(before_bytes));
         const std::string answer = session.output().substr(before_bytes);
-        EXPECT_EQ(answer.find("\x1b[S") != std::string::npos, std::string(term) == "xterm-256color")
-            << term;
+        // One row moves by IND at the bottom margin on every terminal with a
+        // region; SU and SD, which the Linux console and the VT100 lack,
+        // are kept for larger moves where terminfo has them.
+        EXPECT_NE(answer.find("\x1b[2;24r"), std::string::npos) << term;
+        EXPECT_EQ(answer.find("\x1b[S"), std::string::npos) << term;
+        EXPECT_EQ(answer.find("\x1b[T"), std::string::npos) << term;
         EXPECT_EQ(session.screen().row_text(1).substr(0, 40), glancer_test::sample_line(2, 40));
         EXPECT_EQ(session.screen().row_text(23).substr(0, 40), glancer_test::sample_line(24, 40));
         session.send(escape);

@@ -772,12 +772,14 @@ void scroll_rows(Presentation& p, const Scroll& scroll) {
     }
     set_pen(p, fill);
     set_region(p, scroll.top, scroll.bottom);
-    if (p.caps.scroll_many) {
+    if (p.caps.scroll_many && magnitude > 1) {
         // SU and SD move the region and leave the cursor where it is.
         append_counted(p.out, magnitude, scroll.shift > 0 ? 'S' : 'T');
     } else {
         // IND at the bottom margin and RI at the top margin move the region
-        // by one row each and leave the cursor there.
+        // by one row each and leave the cursor there: for one row that is
+        // shorter than SU or SD, since the cursor then stands on the row
+        // that comes in.
         const int margin = scroll.shift > 0 ? scroll.bottom : scroll.top;
         move_to(p, margin, 0);
         for (int i = 0; i < magnitude; ++i) {

@@ -25,7 +25,7 @@ enum class ColourDepth {
 struct DisplayCaps {
     ColourDepth depth = ColourDepth::ansi16;
     bool back_colour_erase = false; // erasing fills with the current background (bce)
-    bool scroll_region = false;     // a settable scroll region (csr) that IND and RI move
+    bool scroll_region = false;     // a settable scroll region (csr) that IND and RI move (ind, ri)
     bool scroll_many = false;       // SU and SD move the region by n rows at once (indn, rin)
     bool absolute_column = true;    // CHA sets the column alone (hpa)
     bool eager_wrap = false;        // writing the last column wraps at once (am without xenl)

@@ -66,7 +66,7 @@ TerminfoFacts read_terminfo(int descriptor) {
     // terminfo says only whether the terminal has them. The Linux console
     // and the VT100 set regions and index in them but have no SU or SD.
     facts.scroll_many = has("indn") && has("rin");
-    facts.scroll_region = has("csr") && (facts.scroll_many || (has("ind") && has("ri")));
+    facts.scroll_region = has("csr") && has("ind") && has("ri");
     facts.sets_column = has("hpa");
     facts.eager_wrap = flag("am") && !flag("xenl");
     if (has("acsc") && has("smacs")) {

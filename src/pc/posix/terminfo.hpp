@@ -16,7 +16,7 @@ struct TerminfoFacts {
     int colours = -1;               // colors; -1 when it does not say
     bool back_colour_erase = false; // bce
     bool moves_cursor = false;      // cup: the cursor can be put on any cell
-    bool scroll_region = false;     // csr, with ind and ri or indn and rin
+    bool scroll_region = false;     // csr, with ind and ri
     bool scroll_many = false;       // indn and rin: n rows at once
     bool sets_column = false;       // hpa
     bool eager_wrap = false;        // am without xenl
