@@ -75,13 +75,18 @@ bool wait_for_data(TextStream& stream) {
 // followed by the byte that decides what it is.
 void fill(TextStream& stream) {
     char* const buffer = stream.buffer.get();
-    // Reading is waiting too: what the program drew is shown before the
-    // first read, before a read that follows new drawing (a first view drawn
-    // while the rest of the file loads), and before any read that has to
-    // wait for its data.
+    // Reading is waiting too: what the program drew is shown before a read
+    // that follows new drawing (a first view drawn while the rest of the
+    // file loads) and before any read that has to wait for its data. What
+    // was drawn before the first read (the frame) waits for the first view,
+    // which follows at once, so that both go out in one write, unless that
+    // read has to wait.
     Video& video = machine().video;
-    if (!stream.read_before || video.drawn || !host::file_ready(stream.descriptor)) {
+    if (!stream.read_before) {
         stream.read_before = true;
+        video.drawn = false;
+    }
+    if (video.drawn || !host::file_ready(stream.descriptor)) {
         video.drawn = false;
         if (!wait_for_data(stream)) {
             // Given up from the keyboard: as a read error, the data ends here.
@@ -168,7 +173,7 @@ std::size_t read_line_in_place(TextStream& stream, char* buffer, std::size_t siz
     if (size == 0) {
         return 0;
     }
-    if (Video& video = machine().video; video.drawn) {
+    if (Video& video = machine().video; video.drawn && stream.read_before) {
         // The program drew while it reads (its first view, before the rest
         // of the file): that is shown before another line is taken, not only
         // at the next fill.
