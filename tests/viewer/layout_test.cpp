@@ -200,9 +200,9 @@ TEST(Layout, ControlBytesInTheNameShowAsGlyphs) {
         rows.push_back(row_text(row));
     }
     Screen screen;
-    std::strcpy(screen.name, "a\nb\rc\x1b\bd\x07" "e");
+    std::strcpy(screen.name, "a\nb\rc\x1b\bd\ae");
     screen.frame();
-    EXPECT_EQ(row_text(1, 41, 50), "A\nB\rC\x1b\bD\x07" "E");
+    EXPECT_EQ(row_text(1, 41, 50), "A\nB\rC\x1b\bD\aE");
     for (int row = 2; row <= 25; ++row) {
         EXPECT_EQ(row_text(row), rows[static_cast<std::size_t>(row - 2)]) << "row " << row;
     }
