@@ -138,10 +138,12 @@ void apply(fuzz::InputReader& input, pc::Video& video, pc::posix::Shown& shown,
 }
 
 // The video memory's row shown on a terminal row, as the presenter shows
-// it: the first rows, and on a short terminal the last row at the bottom.
+// it: the first rows, and on a terminal shorter than the PC screen that
+// screen's last row at the bottom.
 int source_row(const pc::Video& video, int terminal_rows, int row) {
-    if (terminal_rows < video.rows && row == terminal_rows - 1) {
-        return video.rows - 1;
+    const int screen_last = std::min<int>(video.rows, pc::default_rows) - 1;
+    if (terminal_rows <= screen_last && row == terminal_rows - 1) {
+        return screen_last;
     }
     return row;
 }

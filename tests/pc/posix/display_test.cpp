@@ -413,52 +413,58 @@ void fill_pattern(pc::Video& video, int seed) {
 }
 
 // A terminal smaller than the video memory shows its left part: its first
-// rows, and the video memory's last row on its last row; the bottom-right
-// cell is written without scrolling, and nothing lands outside the terminal
-// (an emulator one row and column larger, marked there, keeps its marks).
+// rows, and the PC screen's last row (the status row) on its last row, also
+// when the video memory is taller than the PC screen because the terminal
+// was when the machine started; the bottom-right cell is written without
+// scrolling, and nothing lands outside the terminal (an emulator one row and
+// column larger, marked there, keeps its marks).
 TEST(Display, SmallerTerminalShowsTheFirstRowsAndTheLast) {
     constexpr int rows = 10;
     constexpr int columns = 40;
     const DisplayCaps caps{ColourDepth::direct, true, true};
-    pc::Video video = blank_video();
-    fill_pattern(video, 0);
-    video.cursor_visible = true;
-    video.cursor_row = 20; // below the terminal: the cursor cannot show
-    video.cursor_column = 3;
+    for (const int video_rows : {screen_rows, screen_rows + 5}) {
+        SCOPED_TRACE("video rows " + std::to_string(video_rows));
+        pc::Video video = blank_video(video_rows);
+        fill_pattern(video, 0);
+        video.cursor_visible = true;
+        video.cursor_row = 20; // below the terminal: the cursor cannot show
+        video.cursor_column = 3;
 
-    Shown shown = terminal(rows, columns);
-    VtermScreen exact(rows, columns);
-    VtermScreen wider(rows + 1, columns + 1);
-    const std::string first = present(video, shown, caps);
-    exact.feed(first);
-    wider.feed(first);
-    wider.feed("\x1b[0m");
-    for (int row = 0; row <= rows; ++row) {
-        wider.feed("\x1b[" + std::to_string(row + 1) + ";" + std::to_string(columns + 1) + "H#");
-    }
-    wider.feed("\x1b[" + std::to_string(rows + 1) + "H" + std::string(columns, '#'));
-
-    fill_pattern(video, 7);
-    const std::string second = present(video, shown, caps);
-    exact.feed(second);
-    wider.feed(second);
-    for (VtermScreen* vt : {&exact, &wider}) {
-        for (int row = 0; row < rows; ++row) {
-            const int source = row == rows - 1 ? screen_rows - 1 : row;
-            for (int column = 0; column < columns; ++column) {
-                ASSERT_EQ(vt->glyph(row, column),
-                          pc::cp437_glyph(video.at(source, column).character))
-                    << row << "," << column;
-                ASSERT_EQ(vt->background(row, column),
-                          vga[(video.at(source, column).attribute >> 4) & 7]);
-            }
+        Shown shown = terminal(rows, columns);
+        VtermScreen exact(rows, columns);
+        VtermScreen wider(rows + 1, columns + 1);
+        const std::string first = present(video, shown, caps);
+        exact.feed(first);
+        wider.feed(first);
+        wider.feed("\x1b[0m");
+        for (int row = 0; row <= rows; ++row) {
+            wider.feed("\x1b[" + std::to_string(row + 1) + ";" + std::to_string(columns + 1) +
+                       "H#");
         }
-        EXPECT_FALSE(vt->cursor_visible());
+        wider.feed("\x1b[" + std::to_string(rows + 1) + "H" + std::string(columns, '#'));
+
+        fill_pattern(video, 7);
+        const std::string second = present(video, shown, caps);
+        exact.feed(second);
+        wider.feed(second);
+        for (VtermScreen* vt : {&exact, &wider}) {
+            for (int row = 0; row < rows; ++row) {
+                const int source = row == rows - 1 ? screen_rows - 1 : row;
+                for (int column = 0; column < columns; ++column) {
+                    ASSERT_EQ(vt->glyph(row, column),
+                              pc::cp437_glyph(video.at(source, column).character))
+                        << row << "," << column;
+                    ASSERT_EQ(vt->background(row, column),
+                              vga[(video.at(source, column).attribute >> 4) & 7]);
+                }
+            }
+            EXPECT_FALSE(vt->cursor_visible());
+        }
+        for (int row = 0; row <= rows; ++row) {
+            EXPECT_EQ(wider.glyph(row, columns), U'#') << row;
+        }
+        EXPECT_EQ(wider.row_text(rows), std::string(columns + 1, '#'));
     }
-    for (int row = 0; row <= rows; ++row) {
-        EXPECT_EQ(wider.glyph(row, columns), U'#') << row;
-    }
-    EXPECT_EQ(wider.row_text(rows), std::string(columns + 1, '#'));
 }
 
 // A terminal larger than the video memory keeps the rest blank in its own
