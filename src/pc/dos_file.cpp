@@ -13,8 +13,6 @@
 namespace pc::dos {
 
 inline constexpr char ctrl_z = 0x1A;
-// The character code of the Escape keystroke.
-inline constexpr std::uint16_t escape_character = 0x1B;
 // The smallest buffer a stream works with: one byte of data and the byte
 // before it that a held-back CR may need.
 inline constexpr std::size_t min_stream_buffer_bytes = 2;
@@ -39,7 +37,7 @@ bool take_escape(Keyboard& keyboard) {
     bool taken = false;
     for (std::size_t n = keyboard.count; n > 0; --n) {
         const std::uint16_t word = keyboard_pop(keyboard);
-        if (!taken && (word & 0xFF) == escape_character) {
+        if (!taken && is_escape(word)) {
             taken = true;
         } else {
             keyboard_push(keyboard, word);
@@ -62,7 +60,8 @@ bool wait_for_data(TextStream& stream) {
             return true;
         }
         host::wait_for_file(stream.descriptor, keyboard);
-        if (take_escape(keyboard)) {
+        // An Escape typed after the buffer filled waits in the host's queue.
+        if (take_escape(keyboard) || host::take_queued_escape()) {
             return false;
         }
     }

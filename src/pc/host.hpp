@@ -59,6 +59,9 @@ bool present(const Video& video);
 void give_back_console(const Video& video);
 // Moves keystrokes already decoded into keyboard while it has room.
 void deliver_keys(Keyboard& keyboard);
+// Takes the first Escape keystroke out of those decoded that found the
+// keyboard full, the others staying in their order; false when none waits.
+bool take_queued_escape();
 // Waits for input or a signal (the caller has presented), acts on the
 // signals, and moves what was typed into keyboard. Returns at once when the
 // terminal is not taken.

@@ -1,5 +1,7 @@
 #include "pc/keyboard.hpp"
 
+#include <algorithm>
+
 #include "pc/machine.hpp"
 
 namespace pc {
@@ -18,6 +20,21 @@ std::uint16_t keyboard_pop(Keyboard& keyboard) {
     keyboard.head = (keyboard.head + 1) % keyboard_buffer_keys;
     --keyboard.count;
     return word;
+}
+
+void keyboard_fill(Keyboard& keyboard, KeyQueue& queue) {
+    while (!queue.empty() && keyboard_push(keyboard, queue.front())) {
+        queue.pop_front();
+    }
+}
+
+bool take_first_escape(KeyQueue& queue) {
+    const auto escape = std::find_if(queue.begin(), queue.end(), is_escape);
+    if (escape == queue.end()) {
+        return false;
+    }
+    queue.erase(escape);
+    return true;
 }
 
 bool bios_key_status() {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 
 namespace pc {
 
@@ -23,6 +24,21 @@ std::uint16_t keyboard_pop(Keyboard& keyboard);
 inline bool keyboard_full(const Keyboard& k) {
     return k.count == keyboard_buffer_keys;
 }
+
+// The character code of the Escape keystroke.
+inline constexpr std::uint16_t escape_character = 0x1B;
+// Whether a keystroke word types the Escape character.
+inline bool is_escape(std::uint16_t word) {
+    return (word & 0xFF) == escape_character;
+}
+
+// Keystrokes a host decoded that found the buffer full, oldest first.
+using KeyQueue = std::deque<std::uint16_t>;
+// Moves keystrokes from queue into keyboard while it has room.
+void keyboard_fill(Keyboard& keyboard, KeyQueue& queue);
+// Takes the first Escape keystroke out of queue, the others staying in
+// their order; false when none waits there.
+bool take_first_escape(KeyQueue& queue);
 
 // INT 16h function 01h: whether a keystroke waits; it stays in the buffer.
 bool bios_key_status();

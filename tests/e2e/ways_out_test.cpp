@@ -105,39 +105,50 @@ TEST(Files, EscapeLeavesAReadThatWaitsAndOtherKeysStayQueued) {
     TempDir dir;
     const std::string fifo = dir.path() + "/pipe";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    for (const std::string& file : {fifo, std::string("/dev/ptmx")}) {
-        const bool through_pipe = file == fifo;
-        PtySession session({binary, file});
-        int writer = -1;
-        if (through_pipe) {
-            // Two whole lines, then part of a third, and then silence.
-            writer = ::open(fifo.c_str(), O_WRONLY);
-            ASSERT_GE(writer, 0);
-            const std::string sent = glancer_test::lines_file(2, 40) + "partial third";
-            ASSERT_EQ(::write(writer, sent.data(), sent.size()), static_cast<ssize_t>(sent.size()));
-        }
-        ASSERT_TRUE(wait_ready(session)) << file;
-        // Right waits in the keyboard buffer for the view; Escape ends the
-        // reading and is gone.
-        session.send("\x1b[C");
-        session.send(escape);
-        EXPECT_TRUE(session.wait_for_text("Col: 10", 5s)) << file;
-        session.wait_quiet();
-        auto& screen = session.screen();
-        if (through_pipe) {
-            EXPECT_EQ(screen.row_text(1).substr(0, 30),
-                      glancer_test::sample_line(1, 40).substr(10));
-            EXPECT_EQ(screen.row_text(2).substr(0, 30),
-                      glancer_test::sample_line(2, 40).substr(10));
-        }
-        EXPECT_EQ(screen.row_text(through_pipe ? 3 : 1).find_first_not_of(' '), std::string::npos)
-            << "the line being read is not kept";
-        EXPECT_EQ(session.wait_exit(200ms), -1) << "the Escape was taken by the reading";
-        session.send(escape);
-        EXPECT_EQ(session.wait_exit(), 0) << file;
-        expect_given_back(session);
-        if (writer >= 0) {
-            ::close(writer);
+    // One key before the Escape, and more than the keyboard buffer holds:
+    // then the Escape waits behind the full buffer, and still ends the
+    // reading.
+    for (const int rights : {1, 20}) {
+        for (const std::string& file : {fifo, std::string("/dev/ptmx")}) {
+            SCOPED_TRACE(file + ", " + std::to_string(rights) + " Right before the Escape");
+            const bool through_pipe = file == fifo;
+            PtySession session({binary, file});
+            int writer = -1;
+            if (through_pipe) {
+                // Two whole lines, then part of a third, and then silence.
+                writer = ::open(fifo.c_str(), O_WRONLY);
+                ASSERT_GE(writer, 0);
+                const std::string sent = glancer_test::lines_file(2, 40) + "partial third";
+                ASSERT_EQ(::write(writer, sent.data(), sent.size()),
+                          static_cast<ssize_t>(sent.size()));
+            }
+            ASSERT_TRUE(wait_ready(session));
+            // The Rights wait for the view; Escape ends the reading and is gone.
+            std::string keys;
+            for (int i = 0; i < rights; ++i) {
+                keys += "\x1b[C";
+            }
+            session.send(keys);
+            session.send(escape);
+            EXPECT_TRUE(session.wait_for_text("Col: " + std::to_string(10 * rights), 5s));
+            session.wait_quiet();
+            auto& screen = session.screen();
+            if (through_pipe && rights == 1) {
+                EXPECT_EQ(screen.row_text(1).substr(0, 30),
+                          glancer_test::sample_line(1, 40).substr(10));
+                EXPECT_EQ(screen.row_text(2).substr(0, 30),
+                          glancer_test::sample_line(2, 40).substr(10));
+            }
+            EXPECT_EQ(screen.row_text(through_pipe ? 3 : 1).find_first_not_of(' '),
+                      std::string::npos)
+                << "the line being read is not kept";
+            EXPECT_EQ(session.wait_exit(200ms), -1) << "the Escape was taken by the reading";
+            session.send(escape);
+            EXPECT_EQ(session.wait_exit(), 0);
+            expect_given_back(session);
+            if (writer >= 0) {
+                ::close(writer);
+            }
         }
     }
 }

@@ -6,12 +6,12 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <string>
 
 #include <termios.h>
 
 #include "pc/dos.hpp"
+#include "pc/keyboard.hpp"
 #include "pc/posix/change_record.hpp"
 #include "pc/posix/display.hpp"
 #include "pc/posix/key_decoder.hpp"
@@ -66,7 +66,7 @@ struct HostState {
     std::string leave_alternate;           // back to the user's own screen
     Shown shown;                           // what the terminal is known to show
     KeyDecoder decoder;                    // input bytes to keystrokes
-    std::deque<std::uint16_t> decoded;     // keystrokes that found the buffer full
+    KeyQueue decoded;                      // keystrokes that found the buffer full
     std::string stdout_buffer;             // standard output held back for a file
     std::string* stdout_capture = nullptr; // tests: where standard output goes instead
     std::string presentation;              // the bytes of one presentation

@@ -400,10 +400,11 @@ void give_back_console(const Video& video) {
 }
 
 void deliver_keys(Keyboard& keyboard) {
-    HostState& h = host_state();
-    while (!h.decoded.empty() && keyboard_push(keyboard, h.decoded.front())) {
-        h.decoded.pop_front();
-    }
+    keyboard_fill(keyboard, host_state().decoded);
+}
+
+bool take_queued_escape() {
+    return take_first_escape(host_state().decoded);
 }
 
 void wait_for_input(Keyboard& keyboard) {

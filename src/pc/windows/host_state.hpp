@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 
 #include "pc/code_page.hpp"
 #include "pc/dos.hpp"
+#include "pc/keyboard.hpp"
 
 namespace pc::windows {
 
@@ -55,7 +55,7 @@ struct HostState {
     PendingEvents pending;                                // events not yet acted on
     bool stdout_console = false;                          // standard output is this console
     Shown shown;                                          // the console's picture
-    std::deque<std::uint16_t> decoded;                    // keystrokes that found the buffer full
+    KeyQueue decoded;                                     // keystrokes that found the buffer full
     std::string stdout_buffer;                            // standard output held back for a file
     std::string* stdout_capture = nullptr;                // tests: where standard output goes
     // The routines run for the two events; the handler's thread asks

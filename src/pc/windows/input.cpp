@@ -101,10 +101,11 @@ bool handle_ready(HANDLE handle, DWORD wait_ms) {
 namespace pc::host {
 
 void deliver_keys(Keyboard& keyboard) {
-    windows::HostState& h = windows::host_state();
-    while (!h.decoded.empty() && keyboard_push(keyboard, h.decoded.front())) {
-        h.decoded.pop_front();
-    }
+    keyboard_fill(keyboard, windows::host_state().decoded);
+}
+
+bool take_queued_escape() {
+    return take_first_escape(windows::host_state().decoded);
 }
 
 void wait_for_input(Keyboard& keyboard) {
