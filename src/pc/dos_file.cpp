@@ -31,21 +31,6 @@ struct TextStream {
 
 namespace {
 
-// Takes the first Escape keystroke out of the keyboard buffer, the other
-// keystrokes staying in their order; false when none waits.
-bool take_escape(Keyboard& keyboard) {
-    bool taken = false;
-    for (std::size_t n = keyboard.count; n > 0; --n) {
-        const std::uint16_t word = keyboard_pop(keyboard);
-        if (!taken && is_escape(word)) {
-            taken = true;
-        } else {
-            keyboard_push(keyboard, word);
-        }
-    }
-    return taken;
-}
-
 // Shows what the program drew and waits until the file has data, the
 // keyboard filling meanwhile. False when an Escape typed during the wait
 // gave up the reading: a file that never sends (a silent pipe, a device)
@@ -61,7 +46,7 @@ bool wait_for_data(TextStream& stream) {
         }
         host::wait_for_file(stream.descriptor, keyboard);
         // An Escape typed after the buffer filled waits in the host's queue.
-        if (take_escape(keyboard) || host::take_queued_escape()) {
+        if (take_first_escape(keyboard) || host::take_queued_escape()) {
             return false;
         }
     }
@@ -74,19 +59,15 @@ bool wait_for_data(TextStream& stream) {
 // followed by the byte that decides what it is.
 void fill(TextStream& stream) {
     char* const buffer = stream.buffer.get();
-    // Reading is waiting too: what the program drew is shown before a read
-    // that follows new drawing (a first view drawn while the rest of the
-    // file loads) and before any read that has to wait for its data. What
-    // was drawn before the first read (the frame) waits for the first view,
-    // which follows at once, so that both go out in one write, unless that
-    // read has to wait.
-    Video& video = machine().video;
+    // What was drawn before the first read (the frame) waits for the first
+    // view, which follows at once, so that both go out in one write, unless
+    // that read has to wait: a read that has to wait for its data shows
+    // what was drawn first.
     if (!stream.read_before) {
         stream.read_before = true;
-        video.drawn = false;
+        machine().video.drawn = false;
     }
-    if (video.drawn || !host::file_ready(stream.descriptor)) {
-        video.drawn = false;
+    if (!host::file_ready(stream.descriptor)) {
         if (!wait_for_data(stream)) {
             // Given up from the keyboard: as a read error, the data ends here.
             stream.start = 0;
@@ -126,8 +107,14 @@ void fill(TextStream& stream) {
     }
 }
 
-// Makes data available; false when none is left.
+// Makes data available; false when none is left. What the program drew
+// while it reads (its first view, before the rest of the file) is shown
+// first, before more is taken.
 bool refill(TextStream& stream) {
+    if (Video& video = machine().video; video.drawn && stream.read_before) {
+        video.drawn = false;
+        pc::present();
+    }
     while (stream.start == stream.end && !stream.ended) {
         fill(stream);
     }
@@ -171,13 +158,6 @@ std::size_t read_line_in_place(TextStream& stream, char* buffer, std::size_t siz
     *text = buffer;
     if (size == 0) {
         return 0;
-    }
-    if (Video& video = machine().video; video.drawn && stream.read_before) {
-        // The program drew while it reads (its first view, before the rest
-        // of the file): that is shown before another line is taken, not only
-        // at the next fill.
-        video.drawn = false;
-        pc::present();
     }
     const std::size_t limit = size - 1;
     std::size_t count = 0;

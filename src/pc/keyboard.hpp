@@ -36,8 +36,9 @@ inline bool is_escape(std::uint16_t word) {
 using KeyQueue = std::deque<std::uint16_t>;
 // Moves keystrokes from queue into keyboard while it has room.
 void keyboard_fill(Keyboard& keyboard, KeyQueue& queue);
-// Takes the first Escape keystroke out of queue, the others staying in
-// their order; false when none waits there.
+// Takes the first Escape keystroke out of the buffer or the queue, the
+// others staying in their order; false when none waits there.
+bool take_first_escape(Keyboard& keyboard);
 bool take_first_escape(KeyQueue& queue);
 
 // INT 16h function 01h: whether a keystroke waits; it stays in the buffer.
