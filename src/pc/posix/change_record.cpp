@@ -29,7 +29,7 @@ void give_back_changes(ChangeRecord& record, int tty) {
     }
     if (record.settings_changed != 0) {
         // A failure leaves nothing more to try: the terminal is gone or refuses.
-        sys::retry_interrupted([&] { return sys::tcsetattr(tty, &record.settings); });
+        sys::apply_settings(tty, record.settings);
         record.settings_changed = 0;
     }
 }

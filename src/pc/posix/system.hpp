@@ -37,6 +37,20 @@ template <typename Call> auto retry_interrupted(Call call) {
     return result;
 }
 
+// The terminal's settings into settings, going on after interruptions;
+// false when the descriptor refuses (it is no terminal, or it is gone).
+// Async-signal-safe.
+inline bool read_settings(int descriptor, termios& settings) {
+    return retry_interrupted([&] { return sys::tcgetattr(descriptor, &settings); }) == 0;
+}
+
+// Sets the terminal's settings, going on after interruptions; a refusal is
+// left to the caller's comment, since none can do more about it.
+// Async-signal-safe.
+inline void apply_settings(int descriptor, const termios& settings) {
+    retry_interrupted([&] { return sys::tcsetattr(descriptor, &settings); });
+}
+
 // Writes every byte, going on after interruptions and short writes; gives
 // up on an error, since nothing more can reach the descriptor then.
 // Async-signal-safe.

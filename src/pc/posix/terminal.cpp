@@ -104,7 +104,7 @@ std::int16_t read_display(HostState& h, std::uint16_t code_page) {
 void apply_take(HostState& h) {
     const posix::HeldSignals held;
     termios now{};
-    if (posix::sys::retry_interrupted([&] { return posix::sys::tcgetattr(h.tty, &now); }) < 0) {
+    if (!posix::sys::read_settings(h.tty, now)) {
         terminal_gone();
     }
     posix::record_settings_change(h.changes, now);
@@ -119,7 +119,7 @@ void apply_take(HostState& h) {
     posix::record_screen_change(h.changes, bytes);
     h.state = static_cast<int>(ConsoleState::taken);
     // Should the settings not take, the keys still come, only cooked.
-    posix::sys::retry_interrupted([&] { return posix::sys::tcsetattr(h.tty, &h.raw); });
+    posix::sys::apply_settings(h.tty, h.raw);
     bytes = on_alternate_screen ? std::string() : h.enter_alternate;
     posix::append_take(bytes);
     posix::sys::write_all(h.tty, bytes.data(), bytes.size());
@@ -131,7 +131,7 @@ void apply_take(HostState& h) {
 // has it), no output processing, cursor hidden.
 void take_console(HostState& h) {
     termios before{};
-    if (posix::sys::retry_interrupted([&] { return posix::sys::tcgetattr(h.tty, &before); }) < 0) {
+    if (!posix::sys::read_settings(h.tty, before)) {
         terminal_gone();
     }
     h.raw = before;
@@ -301,8 +301,7 @@ TerminalFound boot(const char* terminal, std::uint16_t code_page) {
     const int tty = posix::sys::retry_interrupted(
         [&] { return posix::sys::open(terminal, O_RDWR | O_NOCTTY | O_CLOEXEC); });
     termios settings{};
-    if (tty >= 0 &&
-        posix::sys::retry_interrupted([&] { return posix::sys::tcgetattr(tty, &settings); }) == 0) {
+    if (tty >= 0 && posix::sys::read_settings(tty, settings)) {
         h.tty = tty;
     } else if (tty >= 0) {
         // Not a terminal: the descriptor is of no use, and a failed close
@@ -434,8 +433,7 @@ void set_break_disposition(std::uint8_t vector, dos::InterruptRoutine routine) {
 std::optional<bool> break_check() {
     const HostState& h = host_state();
     termios settings{};
-    if (h.tty < 0 || posix::sys::retry_interrupted(
-                         [&] { return posix::sys::tcgetattr(h.tty, &settings); }) < 0) {
+    if (h.tty < 0 || !posix::sys::read_settings(h.tty, settings)) {
         return std::nullopt;
     }
     return (settings.c_lflag & ISIG) != 0;
@@ -444,8 +442,7 @@ std::optional<bool> break_check() {
 void set_break_check(bool on) {
     HostState& h = host_state();
     termios settings{};
-    if (h.tty < 0 || posix::sys::retry_interrupted(
-                         [&] { return posix::sys::tcgetattr(h.tty, &settings); }) < 0) {
+    if (h.tty < 0 || !posix::sys::read_settings(h.tty, settings)) {
         return; // no terminal to set: the flag is the machine's alone
     }
     termios wanted = settings;
@@ -462,7 +459,7 @@ void set_break_check(bool on) {
     const posix::HeldSignals held;
     posix::record_settings_change(h.changes, settings);
     // Should the terminal refuse, Ctrl-C keeps the meaning it had.
-    posix::sys::retry_interrupted([&] { return posix::sys::tcsetattr(h.tty, &wanted); });
+    posix::sys::apply_settings(h.tty, wanted);
 }
 
 } // namespace pc::host

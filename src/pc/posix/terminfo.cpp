@@ -8,12 +8,19 @@ namespace pc::posix {
 
 namespace {
 
+// A string capability of the terminal; null where the entry lacks it
+// (terminfo gives -1 for a name that is no string capability).
+const char* string_capability(const char* name) {
+    const char* value = ::tigetstr(const_cast<char*>(name));
+    return value == reinterpret_cast<char*>(-1) ? nullptr : value;
+}
+
 // A string capability as it goes to a terminal that needs no padding: the
 // delays ($<5>, $<2/>) are left out. Empty where the entry lacks it.
 std::string unpadded(const char* name) {
-    const char* value = ::tigetstr(const_cast<char*>(name));
+    const char* value = string_capability(name);
     std::string text;
-    if (value == nullptr || value == reinterpret_cast<char*>(-1)) {
+    if (value == nullptr) {
         return text;
     }
     for (const char* p = value; *p != '\0'; ++p) {
@@ -37,9 +44,8 @@ std::vector<KeySequence> terminfo_key_sequences() {
         return sequences;
     }
     for (const KeyCapability& capability : key_capabilities()) {
-        const char* bytes = ::tigetstr(capability.name.c_str());
-        // Null: the terminal has no such key; -1: not a string capability.
-        if (bytes != nullptr && bytes != reinterpret_cast<char*>(-1)) {
+        // Null: the terminal has no such key.
+        if (const char* bytes = string_capability(capability.name.c_str()); bytes != nullptr) {
             sequences.push_back({bytes, capability.word});
         }
     }
@@ -54,10 +60,7 @@ TerminfoFacts read_terminfo(int descriptor) {
     }
     facts.known = true;
     facts.colours = ::tigetnum(const_cast<char*>("colors"));
-    auto has = [](const char* name) {
-        const char* value = ::tigetstr(const_cast<char*>(name));
-        return value != nullptr && value != reinterpret_cast<char*>(-1);
-    };
+    auto has = [](const char* name) { return string_capability(name) != nullptr; };
     auto flag = [](const char* name) { return ::tigetflag(const_cast<char*>(name)) > 0; };
     facts.back_colour_erase = flag("bce");
     facts.moves_cursor = has("cup");
@@ -70,7 +73,7 @@ TerminfoFacts read_terminfo(int descriptor) {
     facts.sets_column = has("hpa");
     facts.eager_wrap = flag("am") && !flag("xenl");
     if (has("acsc") && has("smacs")) {
-        facts.line_drawing = ::tigetstr(const_cast<char*>("acsc"));
+        facts.line_drawing = string_capability("acsc");
     }
     // Both or neither: entering a screen that cannot be left is not done.
     facts.enter_alternate = unpadded("smcup");
