@@ -5,7 +5,6 @@
 #include <string>
 
 #include "pc/host.hpp"
-#include "pc/windows/control.hpp"
 #include "pc/windows/host_state.hpp"
 #include "pc/windows/input.hpp"
 #include "pc/windows/wide_text.hpp"
@@ -82,15 +81,7 @@ void wait_for_file(int descriptor, Keyboard& keyboard) {
         windows::handle_ready(file, file_wait_ms);
         return;
     }
-    const HANDLE watched[2] = {h.input, h.wake};
-    const DWORD woken =
-        WaitForMultipleObjects(h.wake != nullptr ? 2 : 1, watched, FALSE, file_wait_ms);
-    if (woken == WAIT_OBJECT_0) {
-        windows::read_console_input(h);
-    }
-    // An event woke the wait, or came while it read: its routine runs now.
-    windows::act_on_events(h);
-    deliver_keys(keyboard);
+    windows::wait_for_console(h, keyboard, file_wait_ms);
 }
 
 long read_file(int descriptor, void* buffer, std::size_t bytes) {

@@ -80,6 +80,17 @@ void read_console_input(HostState& h) {
     }
 }
 
+void wait_for_console(HostState& h, Keyboard& keyboard, DWORD wait_ms) {
+    const HANDLE watched[2] = {h.input, h.wake};
+    const DWORD woken = WaitForMultipleObjects(h.wake != nullptr ? 2 : 1, watched, FALSE, wait_ms);
+    if (woken == WAIT_OBJECT_0) {
+        read_console_input(h);
+    }
+    // An event woke the wait, or came while it read: its routine runs now.
+    act_on_events(h);
+    keyboard_fill(keyboard, h.decoded);
+}
+
 bool handle_ready(HANDLE handle, DWORD wait_ms) {
     switch (GetFileType(handle)) {
     case FILE_TYPE_PIPE:
@@ -113,14 +124,7 @@ void wait_for_input(Keyboard& keyboard) {
     if (windows::console_state(h) != windows::ConsoleState::taken) {
         return;
     }
-    const HANDLE watched[2] = {h.input, h.wake};
-    const DWORD woken = WaitForMultipleObjects(h.wake != nullptr ? 2 : 1, watched, FALSE, INFINITE);
-    if (woken == WAIT_OBJECT_0) {
-        windows::read_console_input(h);
-    }
-    // An event woke the wait, or came while it read: its routine runs now.
-    windows::act_on_events(h);
-    deliver_keys(keyboard);
+    windows::wait_for_console(h, keyboard, INFINITE);
 }
 
 } // namespace pc::host

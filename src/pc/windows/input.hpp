@@ -13,5 +13,9 @@ void read_console_input(HostState& h);
 // wait_ms: a console when a key press waits, a pipe when bytes wait or it
 // is broken, a disk file always.
 bool handle_ready(HANDLE handle, DWORD wait_ms);
+// Waits up to wait_ms for the console input or a control event, reads what
+// came, runs the routines of the events and moves what was typed into
+// keyboard.
+void wait_for_console(HostState& h, Keyboard& keyboard, DWORD wait_ms);
 
 } // namespace pc::windows
