@@ -110,4 +110,11 @@ std::optional<std::uint8_t> code_page_byte(const CodePage& page, char32_t code_p
     return it->byte;
 }
 
+std::optional<std::uint8_t> code_page_character(const CodePage& page, char32_t code_point) {
+    if (code_point < 0x80) {
+        return static_cast<std::uint8_t>(code_point);
+    }
+    return code_page_byte(page, code_point);
+}
+
 } // namespace pc

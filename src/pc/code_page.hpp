@@ -45,4 +45,9 @@ std::string code_page_list();
 // 0x00; the control pictures map back too.
 std::optional<std::uint8_t> code_page_byte(const CodePage& page, char32_t code_point);
 
+// The byte of a character typed or named on the PC: ASCII, controls
+// included, is the same byte in every page; anything else is the byte that
+// shows it, if the page has one.
+std::optional<std::uint8_t> code_page_character(const CodePage& page, char32_t code_point);
+
 } // namespace pc

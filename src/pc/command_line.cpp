@@ -23,9 +23,7 @@ std::string to_code_page(std::string_view given, const CodePage& page) {
         const Utf8Character character = utf8_decode(given);
         std::optional<std::uint8_t> byte;
         if (character.valid && character.complete) {
-            // ASCII, controls included, is the same byte on the PC.
-            byte = character.code_point < 0x80 ? static_cast<std::uint8_t>(character.code_point)
-                                               : code_page_byte(page, character.code_point);
+            byte = code_page_character(page, character.code_point);
         }
         shown.push_back(byte && *byte != 0 ? static_cast<char>(*byte) : stand_in_glyph);
         given.remove_prefix(character.length);

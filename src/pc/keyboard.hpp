@@ -25,8 +25,16 @@ inline bool keyboard_full(const Keyboard& k) {
     return k.count == keyboard_buffer_keys;
 }
 
-// The character code of the Escape keystroke.
+// Builds a keystroke word from its scan code and character code.
+constexpr std::uint16_t keystroke(unsigned scan, unsigned character) {
+    return static_cast<std::uint16_t>((scan << 8) | character);
+}
+// Said of a key that the PC's standard keyboard services report no
+// keystroke for. No real keystroke word is 0.
+inline constexpr std::uint16_t no_keystroke = 0;
+// The character code of the Escape keystroke, and the keystroke itself.
 inline constexpr std::uint16_t escape_character = 0x1B;
+inline constexpr std::uint16_t escape_keystroke = keystroke(0x01, escape_character);
 // Whether a keystroke word types the Escape character.
 inline bool is_escape(std::uint16_t word) {
     return (word & 0xFF) == escape_character;

@@ -109,9 +109,7 @@ std::string describe_console() {
                 for (SHORT column = 0; column < columns; ++column) {
                     const CHAR_INFO& cell = cells[static_cast<std::size_t>(row * columns + column)];
                     const char32_t glyph = cell.Char.UnicodeChar;
-                    const std::optional<std::uint8_t> byte =
-                        glyph < 0x80 ? std::optional<std::uint8_t>(static_cast<std::uint8_t>(glyph))
-                                     : pc::code_page_byte(page, glyph);
+                    const std::optional<std::uint8_t> byte = pc::code_page_character(page, glyph);
                     char hex[8];
                     if (byte) {
                         std::snprintf(hex, sizeof hex, "%02X%02X", *byte, cell.Attributes & 0xFF);

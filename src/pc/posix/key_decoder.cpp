@@ -8,6 +8,7 @@
 
 #include "pc/code_page.hpp"
 #include "pc/cp437.hpp"
+#include "pc/keyboard.hpp"
 
 namespace pc::posix {
 
@@ -19,11 +20,6 @@ constexpr char esc_byte = '\x1b';
 constexpr unsigned char bel_byte = 0x07;
 constexpr unsigned char del_byte = 0x7F;
 
-// A sequence that is known and swallowed: the PC's standard keyboard
-// services report no keystroke for it. No real keystroke word is 0.
-constexpr std::uint16_t no_keystroke = 0;
-
-constexpr std::uint16_t escape_word = 0x011B;
 constexpr std::uint16_t enter_word = 0x1C0D;
 constexpr std::uint16_t backspace_word = 0x0E08;
 constexpr std::uint16_t tab_word = 0x0F09;
@@ -35,11 +31,6 @@ constexpr std::uint16_t ctrl_space_word = 0x0300; // Ctrl-2, the NUL character
 constexpr std::size_t max_sequence_bytes = 32;
 // A mouse report in the old form: CSI M and three raw bytes.
 constexpr std::size_t x10_mouse_bytes = 6;
-
-// Builds a keystroke word from its scan code and character code.
-constexpr std::uint16_t keystroke(unsigned scan, unsigned character) {
-    return static_cast<std::uint16_t>((scan << 8) | character);
-}
 
 // Scan codes of the letter keys A to Z.
 constexpr std::array<std::uint8_t, 26> letter_scan = {
@@ -449,7 +440,7 @@ Outcome step_string(std::string_view input, bool at_end) {
 Outcome step_escape_syntax(std::string_view input, bool at_end) {
     const char second = input[1];
     if (second == esc_byte) {
-        return {Action::key, 1, escape_word};
+        return {Action::key, 1, escape_keystroke};
     }
     if (second == '[') {
         return step_csi(input, at_end);
@@ -475,7 +466,7 @@ Outcome step_escape_syntax(std::string_view input, bool at_end) {
 // Input that begins with ESC.
 Outcome step_escape(const std::vector<KeySequence>& table, std::string_view input, bool at_end) {
     if (input.size() == 1) {
-        return at_end ? Outcome{Action::key, 1, escape_word} : Outcome{Action::more};
+        return at_end ? Outcome{Action::key, 1, escape_keystroke} : Outcome{Action::more};
     }
     const TableMatch match = match_table(table, input);
     if (match.longer_possible && !at_end) {

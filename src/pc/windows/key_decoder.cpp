@@ -7,13 +7,6 @@ namespace pc::windows {
 
 namespace {
 
-// Builds a keystroke word from its scan code and character code.
-constexpr std::uint16_t keystroke(unsigned scan, unsigned character) {
-    return static_cast<std::uint16_t>((scan << 8) | character);
-}
-
-constexpr std::uint16_t escape_word = 0x011B;
-
 // A key known by its virtual key, and its keystrokes. Alt rules over Ctrl,
 // and Ctrl over Shift, as on the PC.
 struct NamedKey {
@@ -86,11 +79,7 @@ std::uint16_t named_word(const NamedKey& key, std::uint32_t state) {
 // The character code of a typed character: ASCII (controls included) as it
 // is, anything else its byte in the page, 0 when the page lacks it.
 std::uint8_t character_code(char16_t character, const CodePage& page) {
-    if (character < 0x80) {
-        return static_cast<std::uint8_t>(character);
-    }
-    const std::optional<std::uint8_t> byte = code_page_byte(page, character);
-    return byte.value_or(0);
+    return code_page_character(page, character).value_or(0);
 }
 
 } // namespace
@@ -98,7 +87,7 @@ std::uint8_t character_code(char16_t character, const CodePage& page) {
 std::uint16_t decode_key(const KeyEvent& event, const CodePage& page) {
     // Some consoles give Escape no character: it is known by its key.
     if (event.virtual_key == escape_key) {
-        return escape_word;
+        return escape_keystroke;
     }
     const std::uint32_t state = event.control_state;
     // Num Lock's digits on the keypad come as their own virtual keys, with

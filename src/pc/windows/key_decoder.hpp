@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "pc/code_page.hpp"
+#include "pc/keyboard.hpp"
 
 namespace pc::windows {
 
@@ -26,12 +27,8 @@ inline constexpr std::uint32_t left_ctrl_pressed = 0x0008;
 inline constexpr std::uint32_t shift_pressed = 0x0010;
 inline constexpr std::uint32_t enhanced_key = 0x0100;
 
-// A record that stands for no keystroke: a modifier alone, a key that the
-// PC's standard keyboard services do not report. No real keystroke is 0.
-inline constexpr std::uint16_t no_keystroke = 0;
-
 // The PC keystroke of one key-down record, its character as a byte of
-// page, or no_keystroke.
+// page, or no_keystroke (a modifier alone, a key the PC does not report).
 std::uint16_t decode_key(const KeyEvent& event, const CodePage& page);
 
 } // namespace pc::windows
