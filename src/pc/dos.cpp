@@ -113,6 +113,9 @@ void set_far_heap_budget(std::size_t bytes) {
     machine().dos.heap.budget = bytes;
 }
 
+// Output to a file is gathered up to this size before it is written.
+inline constexpr std::size_t stdout_held_bytes = 64 * 1024;
+
 void write_stdout(const char* text, std::size_t length) {
     std::string out;
     out.reserve(length + 8);
@@ -129,7 +132,29 @@ void write_stdout(const char* text, std::size_t length) {
         present();
         return;
     }
-    host::write_stdout_bytes(out.data(), out.size());
+    Dos& dos = machine().dos;
+    if (dos.stdout_capture != nullptr) {
+        dos.stdout_capture->append(out);
+        return;
+    }
+    if (host::stdout_is_console()) {
+        host::write_stdout_bytes(out.data(), out.size());
+        return;
+    }
+    dos.stdout_held += out;
+    if (dos.stdout_held.size() >= stdout_held_bytes) {
+        flush_stdout();
+    }
+}
+
+void flush_stdout() {
+    std::string& held = machine().dos.stdout_held;
+    host::write_stdout_bytes(held.data(), held.size());
+    held.clear();
+}
+
+void capture_stdout(std::string* sink) {
+    machine().dos.stdout_capture = sink;
 }
 
 void write_stderr(const char* text, std::size_t length) {

@@ -95,6 +95,10 @@ void set_far_heap_budget(std::size_t bytes);
 // console it is shown at once, at the cursor, as a teletype shows it; in a
 // file it arrives at the latest when the program ends.
 void write_stdout(const char* text, std::size_t length);
+// Writes what write_stdout gathered for a file.
+void flush_stdout();
+// Tests: standard output goes into sink (null: back to the process's own).
+void capture_stdout(std::string* sink);
 // Writes text to standard error as it stands, at once.
 void write_stderr(const char* text, std::size_t length);
 

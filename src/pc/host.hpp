@@ -71,13 +71,10 @@ void wait_for_input(Keyboard& keyboard);
 
 // Whether standard output is the terminal.
 bool stdout_is_console();
-// Bytes to standard output as they stand: at once on a device, buffered in
-// a file until flush_stdout.
+// Bytes to standard output, at once: into a console as the display's
+// glyphs where the system's console takes characters rather than bytes,
+// otherwise as they stand. Lost when no one reads them.
 void write_stdout_bytes(const char* bytes, std::size_t length);
-// Writes what write_stdout_bytes holds back.
-void flush_stdout();
-// Tests: standard output goes into sink (null: back to the process's own).
-void capture_stdout(std::string* sink);
 // Bytes to standard error, at once.
 void write_stderr(const char* bytes, std::size_t length);
 // Whether input waits on standard input, waiting up to wait_ms for it.

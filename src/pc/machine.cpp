@@ -73,6 +73,8 @@ void reset_headless(std::int16_t rows, std::int16_t columns, std::int16_t mode) 
     m.dos.break_check = true;
     m.dos.routines = {};
     m.dos.arguments.clear();
+    m.dos.stdout_held.clear();
+    m.dos.stdout_capture = nullptr;
     reset_vectors(m.dos);
 }
 
@@ -123,7 +125,7 @@ void give_back_console() {
 void terminate(int exit_code) {
     dos::close_all_files();
     dos::release_far_memory();
-    host::flush_stdout();
+    dos::flush_stdout();
     host::exit_process(exit_code);
 }
 

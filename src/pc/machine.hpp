@@ -66,6 +66,8 @@ struct Dos {
         std::string as_shown; // in the display's code page, as the program has it
     };
     std::vector<Argument> arguments;
+    std::string stdout_held;               // standard output gathered for a file
+    std::string* stdout_capture = nullptr; // tests: where standard output goes instead
 };
 
 struct Machine {

@@ -151,7 +151,7 @@ class Oracle {
     Oracle(const std::string& path, const pc::posix::DisplayChoice& choice)
         : caps_(choice.caps), name_(path) {
         pc::reset_headless(screen_rows, screen_columns, choice.mode);
-        pc::host::capture_stdout(&bells_);
+        pc::dos::capture_stdout(&bells_);
         file_ = pc::dos::open_text(path.c_str());
         console::screen_open();
         table_.block = pc::dos::far_malloc(viewer::line_table_bytes);

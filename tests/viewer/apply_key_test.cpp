@@ -102,7 +102,7 @@ TEST(ApplyKeyTable, EveryCase) {
     for (const Case& c : cases) {
         pc::reset_headless();
         std::string out; // the bell is a BEL on standard output
-        pc::host::capture_stdout(&out);
+        pc::dos::capture_stdout(&out);
         ViewState state = c.before;
         const bool going_on = apply_key(state, c.key, c.line_count);
         EXPECT_EQ(state.top_line, c.after.top_line) << describe(c);

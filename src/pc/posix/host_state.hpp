@@ -57,19 +57,17 @@ struct HostState {
     termios raw{};               // the settings while the terminal is taken
     // A ConsoleState; read by the ending path's handler.
     volatile std::sig_atomic_t state = static_cast<int>(ConsoleState::free);
-    ChangeRecord changes;                  // what was changed on the terminal, with its undo
-    PendingSignals pending;                // signals not yet acted on
-    FoundDispositions found;               // dispositions to put back
-    int wake[2] = {-1, -1};                // self-pipe: a signal handler wakes the idle wait
-    DisplayCaps caps;                      // what the presenter may rely on
-    std::string enter_alternate;           // to the alternate screen; empty where there is none
-    std::string leave_alternate;           // back to the user's own screen
-    Shown shown;                           // what the terminal is known to show
-    KeyDecoder decoder;                    // input bytes to keystrokes
-    KeyQueue decoded;                      // keystrokes that found the buffer full
-    std::string stdout_buffer;             // standard output held back for a file
-    std::string* stdout_capture = nullptr; // tests: where standard output goes instead
-    std::string presentation;              // the bytes of one presentation
+    ChangeRecord changes;        // what was changed on the terminal, with its undo
+    PendingSignals pending;      // signals not yet acted on
+    FoundDispositions found;     // dispositions to put back
+    int wake[2] = {-1, -1};      // self-pipe: a signal handler wakes the idle wait
+    DisplayCaps caps;            // what the presenter may rely on
+    std::string enter_alternate; // to the alternate screen; empty where there is none
+    std::string leave_alternate; // back to the user's own screen
+    Shown shown;                 // what the terminal is known to show
+    KeyDecoder decoder;          // input bytes to keystrokes
+    KeyQueue decoded;            // keystrokes that found the buffer full
+    std::string presentation;    // the bytes of one presentation
     dos::InterruptRoutine interrupt_routine = nullptr; // run for SIGINT, when set
     dos::InterruptRoutine quit_routine = nullptr;      // run for SIGQUIT, when set
 };

@@ -14,9 +14,6 @@ namespace pc::host {
 
 namespace {
 
-// Output to a file is gathered up to this size before it is written.
-inline constexpr std::size_t stdout_buffer_bytes = 64 * 1024;
-
 // Writes to a standard stream with SIGPIPE ignored, so that a stream whose
 // reader has gone (`glancer F | true`) fails the write with EPIPE and loses
 // its bytes, rather than ending the process; the disposition found is put
@@ -42,29 +39,7 @@ bool stdout_is_console() {
 }
 
 void write_stdout_bytes(const char* bytes, std::size_t length) {
-    posix::HostState& h = posix::host_state();
-    if (h.stdout_capture != nullptr) {
-        h.stdout_capture->append(bytes, length);
-        return;
-    }
-    if (h.stdout_console) {
-        write_stream(STDOUT_FILENO, bytes, length);
-        return;
-    }
-    h.stdout_buffer.append(bytes, length);
-    if (h.stdout_buffer.size() >= stdout_buffer_bytes) {
-        flush_stdout();
-    }
-}
-
-void flush_stdout() {
-    posix::HostState& h = posix::host_state();
-    write_stream(STDOUT_FILENO, h.stdout_buffer.data(), h.stdout_buffer.size());
-    h.stdout_buffer.clear();
-}
-
-void capture_stdout(std::string* sink) {
-    posix::host_state().stdout_capture = sink;
+    write_stream(STDOUT_FILENO, bytes, length);
 }
 
 void write_stderr(const char* bytes, std::size_t length) {

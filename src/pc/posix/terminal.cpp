@@ -342,8 +342,6 @@ void reset_headless() {
     h.changes.screen_changed = 0;
     h.pending = {};
     h.decoded.clear();
-    h.stdout_buffer.clear();
-    h.stdout_capture = nullptr;
     h.shown = {};
 }
 

@@ -116,8 +116,6 @@ void reset_headless() {
     h.pending.interrupt.store(false);
     h.pending.quit.store(false);
     h.decoded.clear();
-    h.stdout_buffer.clear();
-    h.stdout_capture = nullptr;
     h.shown = {};
 }
 

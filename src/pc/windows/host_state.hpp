@@ -56,8 +56,6 @@ struct HostState {
     bool stdout_console = false;                          // standard output is this console
     Shown shown;                                          // the console's picture
     KeyQueue decoded;                                     // keystrokes that found the buffer full
-    std::string stdout_buffer;                            // standard output held back for a file
-    std::string* stdout_capture = nullptr;                // tests: where standard output goes
     // The routines run for the two events; the handler's thread asks
     // whether they are set.
     std::atomic<dos::InterruptRoutine> interrupt_routine = nullptr; // for Ctrl-C, when set

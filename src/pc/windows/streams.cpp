@@ -15,8 +15,6 @@ namespace {
 
 using windows::valid;
 
-// Output to a file is gathered up to this size before it is written.
-inline constexpr std::size_t stdout_buffer_bytes = 64 * 1024;
 // The most one write call is given: its count is a DWORD.
 inline constexpr std::size_t write_chunk_bytes = std::size_t{1} << 30;
 // The most wide characters one console write is given.
@@ -74,32 +72,13 @@ bool stdout_is_console() {
 }
 
 void write_stdout_bytes(const char* bytes, std::size_t length) {
-    windows::HostState& h = windows::host_state();
-    if (h.stdout_capture != nullptr) {
-        h.stdout_capture->append(bytes, length);
-        return;
-    }
-    if (h.stdout_console) {
-        write_console(GetStdHandle(STD_OUTPUT_HANDLE), console_text(bytes, length, h.code_page));
-        return;
-    }
-    h.stdout_buffer.append(bytes, length);
-    if (h.stdout_buffer.size() >= stdout_buffer_bytes) {
-        flush_stdout();
-    }
-}
-
-void flush_stdout() {
-    windows::HostState& h = windows::host_state();
+    const windows::HostState& h = windows::host_state();
     const HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
-    if (valid(handle)) {
-        write_all(handle, h.stdout_buffer.data(), h.stdout_buffer.size());
+    if (h.stdout_console) {
+        write_console(handle, console_text(bytes, length, h.code_page));
+    } else if (valid(handle)) {
+        write_all(handle, bytes, length);
     }
-    h.stdout_buffer.clear();
-}
-
-void capture_stdout(std::string* sink) {
-    windows::host_state().stdout_capture = sink;
 }
 
 void write_stderr(const char* bytes, std::size_t length) {
