@@ -6,7 +6,6 @@
 #include "pc/windows/screen.hpp"
 
 #include <algorithm>
-#include <vector>
 
 namespace pc::windows {
 
@@ -25,21 +24,28 @@ bool same_cell(const CHAR_INFO& a, const CHAR_INFO& b) {
     return a.Char.UnicodeChar == b.Char.UnicodeChar && a.Attributes == b.Attributes;
 }
 
-// Blanks the whole window in the attributes found, and notes it as shown:
-// the parts of the window the video memory does not reach stay so.
-void blank_window(HostState& h, const SMALL_RECT& window) {
+// Notes the whole window as blank in the attributes found: the parts of
+// the window the video memory does not reach stay so.
+void blank_cells(HostState& h) {
     CHAR_INFO blank{};
     blank.Char.UnicodeChar = L' ';
     blank.Attributes = h.found.buffer.wAttributes;
     h.shown.cells.assign(
         static_cast<std::size_t>(h.shown.rows) * static_cast<std::size_t>(h.shown.columns), blank);
-    SMALL_RECT all = window;
-    // A failed write is drawn again after the next resize; nothing else
-    // would do better.
+}
+
+// Writes rows first..last, columns 0..columns - 1, of what is noted as
+// shown into the window, in one call.
+void write_cells(const HostState& h, const SMALL_RECT& window, int first, int last, int columns) {
+    SMALL_RECT region{window.Left, static_cast<SHORT>(window.Top + first),
+                      static_cast<SHORT>(window.Left + columns - 1),
+                      static_cast<SHORT>(window.Top + last)};
+    // A write that failed is not retried: the console is going, and a
+    // resize draws everything again.
     WriteConsoleOutputW(
         h.output, h.shown.cells.data(),
-        COORD{static_cast<SHORT>(h.shown.columns), static_cast<SHORT>(h.shown.rows)}, COORD{0, 0},
-        &all);
+        COORD{static_cast<SHORT>(h.shown.columns), static_cast<SHORT>(h.shown.rows)},
+        COORD{0, static_cast<SHORT>(first)}, &region);
 }
 
 // Places the cursor where the video memory has it, shown only inside the
@@ -73,31 +79,31 @@ void present_now(HostState& h, const Video& video) {
         h.shown.columns = columns;
         h.shown.valid = false;
     }
-    if (!h.shown.valid) {
-        blank_window(h, window);
+    const bool whole = !h.shown.valid;
+    if (whole) {
+        blank_cells(h);
     }
     const CodePage& page = code_page(video.code_page);
     const int shown_rows = std::min<int>(rows, video.rows);
     const int shown_columns = std::min<int>(columns, video.columns);
-    std::vector<CHAR_INFO> row_cells(static_cast<std::size_t>(shown_columns));
+    // The rows that changed, written in one call from first to last.
+    int first = -1;
+    int last = -1;
     for (int row = 0; row < shown_rows; ++row) {
-        bool changed = !h.shown.valid;
         CHAR_INFO* shown_row = &h.shown.cells[static_cast<std::size_t>(row * columns)];
         for (int column = 0; column < shown_columns; ++column) {
             const CHAR_INFO cell = console_cell(video.at(row, column), page);
-            row_cells[static_cast<std::size_t>(column)] = cell;
-            changed = changed || !same_cell(cell, shown_row[column]);
+            if (!same_cell(cell, shown_row[column])) {
+                shown_row[column] = cell;
+                first = first < 0 ? row : first;
+                last = row;
+            }
         }
-        if (!changed) {
-            continue;
-        }
-        std::copy(row_cells.begin(), row_cells.end(), shown_row);
-        SMALL_RECT region{window.Left, static_cast<SHORT>(window.Top + row),
-                          static_cast<SHORT>(window.Left + shown_columns - 1),
-                          static_cast<SHORT>(window.Top + row)};
-        // A row that failed to go is not retried: the console is going.
-        WriteConsoleOutputW(h.output, row_cells.data(), COORD{static_cast<SHORT>(shown_columns), 1},
-                            COORD{0, 0}, &region);
+    }
+    if (whole) {
+        write_cells(h, window, 0, rows - 1, columns);
+    } else if (first >= 0) {
+        write_cells(h, window, first, last, shown_columns);
     }
     h.shown.valid = true;
     place_cursor(h, video, window, shown_rows, shown_columns);
