@@ -7,8 +7,6 @@
 
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,26 +21,6 @@ using glancer_test::TmuxScreen;
 using glancer_test::TmuxServer;
 
 constexpr const char* before_line = "BEFORE THE RUN";
-constexpr std::chrono::milliseconds poll_interval{20};
-constexpr std::chrono::seconds answer_timeout{10};
-
-// Polls the session until a row holds text (any row when row is -1).
-TmuxScreen wait_for_text(TmuxServer& tmux, const std::string& session, const std::string& text,
-                         int row = -1) {
-    const auto until = std::chrono::steady_clock::now() + answer_timeout;
-    for (;;) {
-        const TmuxScreen shown = tmux.capture(session);
-        for (int r = 0; r < shown.rows; ++r) {
-            if ((row < 0 || r == row) && shown.row_text(r).find(text) != std::string::npos) {
-                return shown;
-            }
-        }
-        if (std::chrono::steady_clock::now() >= until) {
-            return shown;
-        }
-        std::this_thread::sleep_for(poll_interval);
-    }
-}
 
 // Whether every row from `from` on is blank.
 bool blank_from(const TmuxScreen& screen, int from) {
@@ -63,16 +41,6 @@ std::vector<std::string> printed_around(const std::string& program, const std::s
             std::string("printf '%s\\n' '") + before_line + "'; \"$0\" \"$1\"; printf '%s' '" +
                 after_line + "'; exec sleep 60",
             program, file};
-}
-
-// The first child of a process; -1 when it has none.
-pid_t first_child(pid_t process) {
-    const std::string path =
-        "/proc/" + std::to_string(process) + "/task/" + std::to_string(process) + "/children";
-    std::ifstream children(path);
-    long child = -1;
-    children >> child;
-    return static_cast<pid_t>(child);
 }
 
 // The ways out, each ended from the test.
@@ -99,7 +67,7 @@ TEST_P(GivenBack, TheUsersScreenComesBackWhereTheTerminalHasAnAlternateScreen) {
         TmuxServer tmux;
         tmux.start("run", printed_around(program, file), 25, 80, {std::string("TERM=") + term});
         const std::string ready = c.way == WayOut::too_large ? "Press any key" : "ESC=Quit";
-        ASSERT_NE(wait_for_text(tmux, "run", ready)
+        ASSERT_NE(tmux.wait_for_text("run", ready)
                       .row_text(c.way == WayOut::too_large ? 1 : 24)
                       .find(ready),
                   std::string::npos);
@@ -109,7 +77,7 @@ TEST_P(GivenBack, TheUsersScreenComesBackWhereTheTerminalHasAnAlternateScreen) {
             tmux.send_keys("run", {"Escape"});
             break;
         case WayOut::terminate:
-            ::kill(first_child(std::stoi(tmux.display("run", "#{pane_pid}"))), SIGTERM);
+            ::kill(only_child(std::stoi(tmux.display("run", "#{pane_pid}"))), SIGTERM);
             break;
         case WayOut::too_large:
             tmux.send_keys("run", {"x"});
@@ -118,17 +86,17 @@ TEST_P(GivenBack, TheUsersScreenComesBackWhereTheTerminalHasAnAlternateScreen) {
             // A stop that cannot be caught, then a continue: the screen is
             // taken again where it stands, and Escape still gives back the
             // user's own screen and cursor.
-            const pid_t viewer = first_child(std::stoi(tmux.display("run", "#{pane_pid}")));
+            const pid_t viewer = only_child(std::stoi(tmux.display("run", "#{pane_pid}")));
             ::kill(viewer, SIGSTOP);
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             ::kill(viewer, SIGCONT);
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            wait_for_text(tmux, "run", "ESC=Quit", 24);
+            tmux.wait_for_text("run", "ESC=Quit", 24);
             tmux.send_keys("run", {"Escape"});
             break;
         }
         }
-        const TmuxScreen after = wait_for_text(tmux, "run", after_line);
+        const TmuxScreen after = tmux.wait_for_text("run", after_line);
         EXPECT_EQ(tmux.display("run", "#{alternate_on}"), "0");
         // The line after the run goes where the program left the cursor
         // (after the shell's own word on a killed program).
@@ -160,17 +128,17 @@ TEST(GivenBack, StopAndForegroundUnderAJobControlShell) {
     TmuxServer tmux;
     tmux.start("shell", {"/bin/bash", "--norc", "--noprofile", "-i"}, 25, 80,
                {"PS1=$ ", "TERM=xterm-256color"});
-    ASSERT_NE(wait_for_text(tmux, "shell", "$").row_text(0).find('$'), std::string::npos);
+    ASSERT_NE(tmux.wait_for_text("shell", "$").row_text(0).find('$'), std::string::npos);
     tmux.run({"send-keys", "-t", "=shell:", "-l",
               std::string("printf '%s\\n' '") + before_line + "'; " + binary + " " + file});
     tmux.send_keys("shell", {"Enter"});
-    ASSERT_NE(wait_for_text(tmux, "shell", "ESC=Quit", 24).row_text(24).find("ESC=Quit"),
+    ASSERT_NE(tmux.wait_for_text("shell", "ESC=Quit", 24).row_text(24).find("ESC=Quit"),
               std::string::npos);
     // The viewer is the foreground process group of the shell's terminal.
     const pid_t group = foreground_group(std::stoi(tmux.display("shell", "#{pane_pid}")));
     ASSERT_GT(group, 0);
     ::kill(-group, SIGTSTP);
-    const TmuxScreen stopped = wait_for_text(tmux, "shell", "Stopped");
+    const TmuxScreen stopped = tmux.wait_for_text("shell", "Stopped");
     EXPECT_EQ(tmux.display("shell", "#{alternate_on}"), "0");
     bool before_shown = false;
     for (int row = 0; row < stopped.rows; ++row) {
@@ -178,17 +146,13 @@ TEST(GivenBack, StopAndForegroundUnderAJobControlShell) {
     }
     EXPECT_TRUE(before_shown) << "while stopped";
     tmux.send_keys("shell", {"f", "g", "Enter"});
-    ASSERT_NE(wait_for_text(tmux, "shell", "ESC=Quit", 24).row_text(24).find("ESC=Quit"),
+    ASSERT_NE(tmux.wait_for_text("shell", "ESC=Quit", 24).row_text(24).find("ESC=Quit"),
               std::string::npos)
         << "after fg";
     EXPECT_EQ(tmux.display("shell", "#{alternate_on}"), "1");
     tmux.send_keys("shell", {"Escape"});
-    const auto until = std::chrono::steady_clock::now() + answer_timeout;
-    while (tmux.display("shell", "#{alternate_on}") != "0" &&
-           std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(poll_interval);
-    }
-    const TmuxScreen after = wait_for_text(tmux, "shell", before_line);
+    tmux.wait_for_display("shell", "#{alternate_on}", "0");
+    const TmuxScreen after = tmux.wait_for_text("shell", before_line);
     before_shown = false;
     for (int row = 0; row < after.rows; ++row) {
         before_shown = before_shown || after.row_text(row).rfind(before_line, 0) == 0;

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,12 +15,6 @@
 namespace {
 
 using namespace glancer_e2e;
-
-// The bytes of a file.
-std::string file_bytes(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // A terminal row's text without its trailing blanks.
 std::string trimmed_row(PtySession& session, int row) {
@@ -42,7 +34,7 @@ TEST(CodePages, TheSampleShowsInThePageTheDisplayHasLoaded) {
         {{"GLANCER_CODEPAGE="}, &sample_866_under_437},
         {{"GLANCER_CODEPAGE"}, &sample_866_under_437},
     };
-    const std::string sample = file_bytes(sample_866_path);
+    const std::string sample = read_file(sample_866_path);
     ASSERT_FALSE(sample.empty()) << sample_866_path;
     for (const Case& c : cases) {
         TempDir dir;
@@ -51,8 +43,7 @@ TEST(CodePages, TheSampleShowsInThePageTheDisplayHasLoaded) {
         options.environment = c.environment;
         options.working_directory = dir.path();
         PtySession session({binary, sample_866_name}, options);
-        ASSERT_TRUE(session.wait_for_text("GLANCER Utility")) << c.environment[0];
-        session.wait_quiet();
+        ASSERT_TRUE(wait_ready(session)) << c.environment[0];
         for (const ExpectedRow& expected : *c.rows) {
             EXPECT_EQ(trimmed_row(session, expected.row), expected.text)
                 << c.environment[0] << ", row " << expected.row;

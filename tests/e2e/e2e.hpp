@@ -3,12 +3,14 @@
 // harness and the checks of how the terminal is left.
 
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <sys/types.h>
+#include <termios.h>
 
 #include "support/pty_session.hpp"
 #include "support/sample_files.hpp"
@@ -35,6 +37,18 @@ inline bool wait_ready(PtySession& session) {
     const bool shown = session.wait_for_text("GLANCER Utility");
     session.wait_quiet();
     return shown;
+}
+
+// Whether the terminal is in the viewer's raw state: no echo, no line
+// editing.
+inline bool taken(const PtySession& session) {
+    return (session.terminal_settings().c_lflag & (ECHO | ICANON)) == 0;
+}
+
+// A file's whole contents; "" when it cannot be read.
+inline std::string read_file(const std::string& path) {
+    std::ifstream stream(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
 }
 
 // The fields of /proc/PID/stat after the process's name, from the state on

@@ -12,8 +12,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <poll.h>
 #include <sys/wait.h>
@@ -30,11 +28,7 @@ std::vector<std::string> shell(std::string script) {
     return {"/bin/sh", "-c", std::move(script)};
 }
 
-// A file's whole contents.
-std::string read_file(const std::string& path) {
-    std::ifstream stream(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
-}
+using glancer_e2e::read_file;
 
 // Whether a process still runs (a zombie has finished running).
 bool process_running(pid_t pid) {

@@ -69,7 +69,7 @@ TEST(Signals, SignalsIgnoredByTheParentStayIgnored) {
     }
     session.wait_quiet();
     EXPECT_EQ(session.wait_exit(std::chrono::milliseconds(100)), -1) << "still running";
-    EXPECT_EQ(session.terminal_settings().c_lflag & (ECHO | ICANON), 0u) << "still taken";
+    EXPECT_TRUE(taken(session)) << "still taken";
     const std::size_t before_bytes = session.output_size();
     session.send("\x1b[B");
     ASSERT_TRUE(session.wait_response(before_bytes));
@@ -115,7 +115,7 @@ TEST(Signals, StopFromOutsideThenContinueRepaints) {
     session.signal(SIGCONT);
     ASSERT_TRUE(session.wait_response(before_bytes));
     EXPECT_EQ(session.screen().dump(), view);
-    EXPECT_EQ(session.terminal_settings().c_lflag & (ECHO | ICANON), 0u) << "taken again";
+    EXPECT_TRUE(taken(session)) << "taken again";
     // A stop that cannot be caught, while which a shell resets the terminal
     // and clears the screen: continuing takes it again and repaints it all.
     session.signal(SIGSTOP);
@@ -125,7 +125,7 @@ TEST(Signals, StopFromOutsideThenContinueRepaints) {
     session.signal(SIGCONT);
     ASSERT_TRUE(session.wait_response(before_bytes));
     EXPECT_EQ(session.screen().dump(), view);
-    EXPECT_EQ(session.terminal_settings().c_lflag & (ECHO | ICANON), 0u) << "taken again";
+    EXPECT_TRUE(taken(session)) << "taken again";
     session.send(escape);
     EXPECT_EQ(session.wait_exit(), 0);
     expect_same_settings(before, session.terminal_settings());
@@ -364,7 +364,7 @@ TEST(HostileInput, FifoUnreadableAndTruncatedFiles) {
         ASSERT_EQ(::write(writer, first.data(), first.size()), static_cast<ssize_t>(first.size()));
         ASSERT_TRUE(session.wait_for_text(glancer_test::sample_line(23, 30)));
         EXPECT_EQ(session.screen().row_text(1).find(glancer_test::sample_line(1, 30)), 0u);
-        session.send("[F"); // End, while the rest is still to come
+        session.send("\x1b[F"); // End, while the rest is still to come
         session.wait_quiet();
         EXPECT_EQ(session.screen().row_text(1).find(glancer_test::sample_line(1, 30)), 0u);
         std::string rest;

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <ostream>
 #include <random>
@@ -47,7 +46,6 @@ constexpr auto answer_timeout = std::chrono::seconds(4);
 constexpr auto reference_timeout = std::chrono::seconds(4);
 // Rest after the last key, to see that nothing late changes the screen.
 constexpr auto settle_time = std::chrono::milliseconds(200);
-constexpr auto poll_interval = std::chrono::milliseconds(15);
 // Lines of the longest file walked: enough for every key to reach far.
 constexpr int long_file_lines = 16249;
 // The seed of every walk unless GLANCER_WALK_SEED gives another.
@@ -234,26 +232,20 @@ class Bench {
             }
             done += static_cast<std::size_t>(n);
         }
-        const auto until = std::chrono::steady_clock::now() + reference_timeout;
-        while (tmux_.display("reference", "#{pane_title}") != title) {
-            if (std::chrono::steady_clock::now() > until) {
-                throw std::runtime_error("the reference pane did not show " + title);
-            }
-            std::this_thread::sleep_for(poll_interval);
+        if (!tmux_.wait_for_display("reference", "#{pane_title}", title, reference_timeout)) {
+            throw std::runtime_error("the reference pane did not show " + title);
         }
         return tmux_.capture("reference");
     }
 
     // Polls a pane until it shows `expected`; the last capture.
     TmuxScreen wait_for(const std::string& session, const TmuxScreen& expected) {
-        const auto until = std::chrono::steady_clock::now() + answer_timeout;
-        TmuxScreen shown = tmux_.capture(session);
-        while (glancer_test::first_difference(shown, expected) >= 0 &&
-               std::chrono::steady_clock::now() < until) {
-            std::this_thread::sleep_for(poll_interval);
-            shown = tmux_.capture(session);
-        }
-        return shown;
+        return tmux_.wait_until(
+            session,
+            [&](const TmuxScreen& shown) {
+                return glancer_test::first_difference(shown, expected) < 0;
+            },
+            answer_timeout);
     }
 
   private:
@@ -304,20 +296,6 @@ std::string marked_lines() {
             line[20] = viewer::right_mark;
         }
         bytes += line + "\r\n";
-    }
-    return bytes;
-}
-
-// The contents of a file, or "" when it cannot be read.
-std::string read_file(const std::string& path) {
-    std::string bytes;
-    if (FILE* file = std::fopen(path.c_str(), "rb")) {
-        char chunk[4096];
-        std::size_t n = 0;
-        while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-            bytes.append(chunk, n);
-        }
-        std::fclose(file);
     }
     return bytes;
 }
@@ -395,31 +373,19 @@ INSTANTIATE_TEST_SUITE_P(EachTerminalType, TmuxWalk, testing::ValuesIn(term_case
                              return std::string(info.param.label);
                          });
 
-// Polls a pane until row `row` (0-based) holds text; the last capture.
-TmuxScreen wait_for_text(TmuxServer& tmux, const std::string& session, int row,
-                         const std::string& text) {
-    const auto until = std::chrono::steady_clock::now() + answer_timeout;
-    TmuxScreen shown = tmux.capture(session);
-    while ((row >= shown.rows || shown.row_text(row).find(text) == std::string::npos) &&
-           std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(poll_interval);
-        shown = tmux.capture(session);
-    }
-    return shown;
-}
-
 TEST(InTmux, SampleDownOneEndShowsTheLastLinesNumber) {
     TmuxServer tmux;
     const std::string path = std::string(GLANCER_SOURCE_DIR) + "/examples/sample.txt";
     tmux.start("viewer", {binary, path}, screen_rows, screen_columns);
-    ASSERT_NE(wait_for_text(tmux, "viewer", 0, "Line:  1 ").row_text(0).find("Line:  1 "),
-              std::string::npos);
+    ASSERT_NE(
+        tmux.wait_for_text("viewer", "Line:  1 ", 0, answer_timeout).row_text(0).find("Line:  1 "),
+        std::string::npos);
     tmux.send_keys("viewer", {"Down"});
-    wait_for_text(tmux, "viewer", 0, "Line:  2 ");
+    tmux.wait_for_text("viewer", "Line:  2 ", 0, answer_timeout);
     tmux.send_keys("viewer", {"1"});
-    wait_for_text(tmux, "viewer", 0, "Line:  51 ");
+    tmux.wait_for_text("viewer", "Line:  51 ", 0, answer_timeout);
     tmux.send_keys("viewer", {"End"});
-    const TmuxScreen shown = wait_for_text(tmux, "viewer", 0, "Line:  489 ");
+    const TmuxScreen shown = tmux.wait_for_text("viewer", "Line:  489 ", 0, answer_timeout);
     EXPECT_NE(shown.row_text(0).find("Line:  489 "), std::string::npos)
         << "keys Down 1 End; row 1: " << shown.row_text(0) << "\nrow 2: " << shown.row_text(1);
 }
@@ -429,7 +395,7 @@ TEST(InTmux, StatusRowOnTwentyFourRowsAndEveryRowAfterAResize) {
     Bench bench;
     const std::string path = bench.dir().write("view.txt", glancer_test::lines_file(100, 50));
     bench.tmux().start("viewer", {binary, path}, 24, screen_columns, viewer_environment(term));
-    const TmuxScreen small = wait_for_text(bench.tmux(), "viewer", 23, "ESC=Quit");
+    const TmuxScreen small = bench.tmux().wait_for_text("viewer", "ESC=Quit", 23, answer_timeout);
     ASSERT_EQ(small.rows, 24);
     EXPECT_NE(small.row_text(23).find("ESC=Quit"), std::string::npos)
         << "row 24: " << small.row_text(23);
@@ -463,14 +429,13 @@ TEST(InTmux, ControlBytesInTheFileNameShowAsGlyphs) {
         }
         return screen;
     };
-    const auto until = std::chrono::steady_clock::now() + answer_timeout;
-    TmuxScreen shown = bench.tmux().capture("viewer");
-    while ((shown.row_text(0).find("A◙B♪C←D.TXT") == std::string::npos ||
-            glancer_test::first_difference(below_header(shown), expected) >= 0) &&
-           std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(poll_interval);
-        shown = bench.tmux().capture("viewer");
-    }
+    const TmuxScreen shown = bench.tmux().wait_until(
+        "viewer",
+        [&](const TmuxScreen& screen) {
+            return screen.row_text(0).find("A◙B♪C←D.TXT") != std::string::npos &&
+                   glancer_test::first_difference(below_header(screen), expected) < 0;
+        },
+        answer_timeout);
     EXPECT_NE(shown.row_text(0).find("A◙B♪C←D.TXT"), std::string::npos)
         << "row 1: " << shown.row_text(0);
     const TmuxScreen below = below_header(shown);

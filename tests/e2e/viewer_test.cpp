@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -150,8 +149,7 @@ TEST(Run, ReadsAPipeByItsNameWhileTheKeysComeFromTheTerminal) {
                "File: /DEV/STDIN"},
           Case{"/bin/bash", "exec " + program + " <(printf 'piped\\r\\n')", "File: /DEV/FD/"}}) {
         PtySession session({c.shell, "-c", c.command});
-        ASSERT_TRUE(session.wait_for_text("GLANCER Utility")) << c.command;
-        session.wait_quiet();
+        ASSERT_TRUE(wait_ready(session)) << c.command;
         EXPECT_NE(session.screen().row_text(0).find(c.name), std::string::npos) << c.command;
         EXPECT_EQ(session.screen().row_text(1).substr(0, 7), "piped  ") << c.command;
         session.send(escape);

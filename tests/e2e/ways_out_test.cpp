@@ -7,14 +7,12 @@
 
 #include <csignal>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <thread>
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include "e2e/e2e.hpp"
@@ -26,11 +24,6 @@ using namespace std::chrono_literals;
 
 // What the give-back writes to show the cursor again.
 constexpr std::string_view cursor_shown = "\x1b[?25h";
-
-// Whether the terminal is in the viewer's raw state.
-bool taken(const PtySession& session) {
-    return (session.terminal_settings().c_lflag & (ECHO | ICANON)) == 0;
-}
 
 TEST(Stops, AStopThatCannotStopLeavesTheTerminalTaken) {
     TempDir dir;

@@ -62,25 +62,6 @@ char32_t line_drawing_glyph(std::uint8_t byte) {
     }
 }
 
-// Appends a code point as UTF-8.
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // The numbers of a CSI parameter string; an empty one counts as -1.
 std::vector<int> numbers(std::string_view parameters) {
     std::vector<int> values;
@@ -139,14 +120,6 @@ StrictCell& StrictTerminal::at(int row, int column) {
 const StrictCell& StrictTerminal::cell(int row, int column) const {
     return cells_[static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) +
                   static_cast<std::size_t>(column)];
-}
-
-std::string StrictTerminal::row_text(int row) const {
-    std::string text;
-    for (int column = 0; column < columns_; ++column) {
-        append_utf8(text, cell(row, column).glyph);
-    }
-    return text;
 }
 
 bool StrictTerminal::line_drawing() const {
@@ -239,7 +212,7 @@ void StrictTerminal::print(char32_t glyph) {
 void StrictTerminal::control(std::uint8_t byte) {
     switch (byte) {
     case '\a':
-        ++bells_;
+        // A bell changes nothing on the screen.
         return;
     case '\r':
         column_ = 0;
@@ -343,7 +316,8 @@ void StrictTerminal::csi(std::string_view parameters, std::uint8_t final_byte) {
         if ((final_byte == 'h' || final_byte == 'l') && mode == 25) {
             cursor_visible_ = final_byte == 'h';
         } else if ((final_byte == 'h' || final_byte == 'l') && mode == 1049) {
-            alternate_ = final_byte == 'h';
+            // The alternate screen in or out: allowed, and not kept apart
+            // from the main one.
         } else {
             fault("CSI ?" + std::string(parameters) + static_cast<char>(final_byte));
         }

@@ -55,20 +55,16 @@ class StrictTerminal {
     int rows() const { return rows_; }
     int columns() const { return columns_; }
     const StrictCell& cell(int row, int column) const;
-    // A row's glyphs as UTF-8.
-    std::string row_text(int row) const;
     int cursor_row() const { return row_; }
     int cursor_column() const { return column_; }
     bool cursor_visible() const { return cursor_visible_; }
-    bool alternate_screen() const { return alternate_; }
-    int bells() const { return bells_; }
-    // Line drawing (DEC special graphics) selected for G0 or shifted in.
-    bool line_drawing() const;
     // Everything the terminal did not know or that a presenter must not
     // send, in the order it came, each with its byte position.
     const std::vector<std::string>& faults() const { return faults_; }
 
   private:
+    // Line drawing (DEC special graphics) selected for G0 or shifted in.
+    bool line_drawing() const;
     void print(char32_t glyph);
     void control(std::uint8_t byte);
     void escape(std::uint8_t final_byte);
@@ -92,11 +88,9 @@ class StrictTerminal {
     int bottom_ = 0;
     StrictPen pen_;
     bool cursor_visible_ = true;
-    bool alternate_ = false;
     bool g0_line_drawing_ = false;
     bool g1_line_drawing_ = false;
     bool shifted_out_ = false; // SO: G1 in use
-    int bells_ = 0;
     std::vector<std::string> faults_;
     std::size_t position_ = 0; // bytes fed so far
     // Parser state between feeds.

@@ -1,16 +1,14 @@
 #include "support/tmux_screen.hpp"
 
+#include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <charconv>
-#include <cstring>
+#include <cstdio>
 #include <stdexcept>
 #include <string_view>
 #include <thread>
+#include <utility>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "support/pty_session.hpp"
@@ -48,76 +46,21 @@ std::string unique_socket_name() {
            std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 
-// Reads a descriptor to its end.
-std::string read_all(int descriptor) {
-    std::string bytes;
-    char chunk[4096];
-    for (;;) {
-        const ssize_t n = ::read(descriptor, chunk, sizeof chunk);
-        if (n > 0) {
-            bytes.append(chunk, static_cast<std::size_t>(n));
-        } else if (n == 0 || errno != EINTR) {
-            return bytes;
-        }
-    }
+// Runs one tmux command line against a server's socket, with no
+// configuration file and nothing from a tmux around the test, standard input
+// from /dev/null.
+PipedResult run_tmux(const std::string& socket, const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv = {tmux_program, "-L", socket, "-f", "/dev/null"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return run_piped(std::move(argv), {}, {"TMUX", "TMUX_PANE"});
 }
 
-// What one run of a program gave.
-struct Ran {
-    int status;      // exit status, or -1 when it did not exit normally
-    std::string out; // standard output and standard error, in that order
-};
-
-// Runs argv in the clean base environment, standard input from /dev/null,
-// and collects its output.
-Ran run_program(const std::vector<std::string>& argv) {
-    std::vector<std::string> variables = clean_environment({"TMUX", "TMUX_PANE"});
-    std::vector<char*> args;
-    for (const std::string& a : argv) {
-        args.push_back(const_cast<char*>(a.c_str()));
+// Text without the line end that tmux puts after it.
+std::string without_line_end(std::string text) {
+    if (!text.empty() && text.back() == '\n') {
+        text.pop_back();
     }
-    args.push_back(nullptr);
-    std::vector<char*> env;
-    for (std::string& v : variables) {
-        env.push_back(v.data());
-    }
-    env.push_back(nullptr);
-    int out[2];
-    int err[2];
-    if (::pipe2(out, O_CLOEXEC) < 0) {
-        throw std::runtime_error("pipe: " + std::string(std::strerror(errno)));
-    }
-    if (::pipe2(err, O_CLOEXEC) < 0) {
-        ::close(out[0]);
-        ::close(out[1]);
-        throw std::runtime_error("pipe: " + std::string(std::strerror(errno)));
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-    pid_t pid = -1;
-    const int failed =
-        ::posix_spawnp(&pid, argv[0].c_str(), &actions, nullptr, args.data(), env.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    ::close(err[1]);
-    Ran ran{-1, {}};
-    if (failed == 0) {
-        ran.out = read_all(out[0]);
-        ran.out += read_all(err[0]);
-    }
-    ::close(out[0]);
-    ::close(err[0]);
-    if (failed != 0) {
-        throw std::runtime_error("cannot run " + argv[0] + ": " + std::strerror(failed));
-    }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return ran;
+    return text;
 }
 
 // The number at the start of text, or fallback.
@@ -219,38 +162,8 @@ std::string describe_look(const TmuxCell& cell) {
            (cell.reverse ? " reverse" : "");
 }
 
-} // namespace
-
-std::string TmuxScreen::row_text(int row) const {
-    std::string text;
-    for (int column = 0; column < columns; ++column) {
-        text += at(row, column).glyph;
-    }
-    return text;
-}
-
-std::string TmuxScreen::row_dump(int row) const {
-    if (row >= rows) {
-        return "cursor " + std::string(cursor_visible ? "shown" : "hidden") + " at " +
-               std::to_string(cursor_row) + "," + std::to_string(cursor_column);
-    }
-    std::string dump = "|";
-    dump += row_text(row);
-    dump += '|';
-    for (int column = 0; column < columns; ++column) {
-        if (column == 0 || !(at(row, column).text == at(row, column - 1).text &&
-                             at(row, column).background == at(row, column - 1).background &&
-                             at(row, column).bold == at(row, column - 1).bold &&
-                             at(row, column).reverse == at(row, column - 1).reverse)) {
-            dump += ' ';
-            dump += std::to_string(column);
-            dump += ':';
-            dump += describe_look(at(row, column));
-        }
-    }
-    return dump;
-}
-
+// Parses the output of `capture-pane -p -e` into cells of a rows x columns
+// screen; cells the output leaves out are blank in the terminal's colours.
 TmuxScreen parse_capture(const std::string& capture, int rows, int columns) {
     TmuxScreen screen;
     screen.rows = rows;
@@ -298,6 +211,51 @@ bool alike(const TmuxCell& a, const TmuxCell& b) {
     return a == b;
 }
 
+// Asks `done` again every poll_interval until it holds or `timeout` has
+// passed; whether it held.
+bool poll_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= until) {
+            return false;
+        }
+        std::this_thread::sleep_for(poll_interval);
+    }
+    return true;
+}
+
+} // namespace
+
+std::string TmuxScreen::row_text(int row) const {
+    std::string text;
+    for (int column = 0; column < columns; ++column) {
+        text += at(row, column).glyph;
+    }
+    return text;
+}
+
+std::string TmuxScreen::row_dump(int row) const {
+    if (row >= rows) {
+        return "cursor " + std::string(cursor_visible ? "shown" : "hidden") + " at " +
+               std::to_string(cursor_row) + "," + std::to_string(cursor_column);
+    }
+    std::string dump = "|";
+    dump += row_text(row);
+    dump += '|';
+    for (int column = 0; column < columns; ++column) {
+        if (column == 0 || !(at(row, column).text == at(row, column - 1).text &&
+                             at(row, column).background == at(row, column - 1).background &&
+                             at(row, column).bold == at(row, column - 1).bold &&
+                             at(row, column).reverse == at(row, column - 1).reverse)) {
+            dump += ' ';
+            dump += std::to_string(column);
+            dump += ':';
+            dump += describe_look(at(row, column));
+        }
+    }
+    return dump;
+}
+
 int first_difference(const TmuxScreen& a, const TmuxScreen& b) {
     if (a.rows != b.rows || a.columns != b.columns) {
         return 0;
@@ -339,15 +297,12 @@ TmuxServer::TmuxServer() : socket_(unique_socket_name()) {
         command.insert(command.end(), option.begin(), option.end());
     }
     command.insert(command.end(), {";", "display", "-p", "#{socket_path}"});
-    socket_path_ = run(command);
-    if (!socket_path_.empty() && socket_path_.back() == '\n') {
-        socket_path_.pop_back();
-    }
+    socket_path_ = without_line_end(run(command));
 }
 
 TmuxServer::~TmuxServer() {
     try {
-        run_program({tmux_program, "-L", socket_, "-f", "/dev/null", "kill-server"});
+        run_tmux(socket_, {"kill-server"});
     } catch (const std::exception&) {
         // Nothing more can be done; the server ends with its last session.
     }
@@ -358,17 +313,17 @@ TmuxServer::~TmuxServer() {
 }
 
 std::string TmuxServer::run(const std::vector<std::string>& arguments) {
-    std::vector<std::string> argv = {tmux_program, "-L", socket_, "-f", "/dev/null"};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    const Ran ran = run_program(argv);
-    if (ran.status != 0) {
+    const PipedResult ran = run_tmux(socket_, arguments);
+    // Standard output and standard error, in that order.
+    const std::string out = ran.out + ran.err;
+    if (ran.exit_code != 0) {
         std::string command;
         for (const std::string& a : arguments) {
             command += " " + a;
         }
-        throw std::runtime_error("tmux" + command + " failed: " + ran.out);
+        throw std::runtime_error("tmux" + command + " failed: " + out);
     }
-    return ran.out;
+    return out;
 }
 
 void TmuxServer::start(const std::string& session, const std::vector<std::string>& argv, int rows,
@@ -395,23 +350,15 @@ void TmuxServer::resize(const std::string& session, int rows, int columns) {
 }
 
 std::string TmuxServer::display(const std::string& session, const std::string& format) {
-    std::string out = run({"display", "-p", "-t", "=" + session + ":", format});
-    if (!out.empty() && out.back() == '\n') {
-        out.pop_back();
-    }
-    return out;
+    return without_line_end(run({"display", "-p", "-t", "=" + session + ":", format}));
 }
 
 TmuxScreen TmuxServer::capture(const std::string& session) {
     const std::string target = "=" + session + ":";
     // One call for the pane and its cursor, so that both are of one moment.
-    const std::string out =
+    std::string body = without_line_end(
         run({"capture-pane", "-p", "-e", "-N", "-t", target, ";", "display", "-p", "-t", target,
-             "#{pane_height} #{pane_width} #{cursor_flag} #{cursor_y} #{cursor_x}"});
-    std::string body = out;
-    if (!body.empty() && body.back() == '\n') {
-        body.pop_back();
-    }
+             "#{pane_height} #{pane_width} #{cursor_flag} #{cursor_y} #{cursor_x}"}));
     const std::size_t split = body.rfind('\n');
     const std::string last = split == std::string::npos ? body : body.substr(split + 1);
     body.resize(split == std::string::npos ? 0 : split + 1);
@@ -429,17 +376,43 @@ TmuxScreen TmuxServer::capture(const std::string& session) {
     return screen;
 }
 
+TmuxScreen TmuxServer::wait_until(const std::string& session,
+                                  const std::function<bool(const TmuxScreen&)>& done,
+                                  std::chrono::milliseconds timeout) {
+    TmuxScreen shown;
+    poll_until(
+        [&] {
+            shown = capture(session);
+            return done(shown);
+        },
+        timeout);
+    return shown;
+}
+
+TmuxScreen TmuxServer::wait_for_text(const std::string& session, const std::string& text, int row,
+                                     std::chrono::milliseconds timeout) {
+    return wait_until(
+        session,
+        [&](const TmuxScreen& shown) {
+            for (int r = 0; r < shown.rows; ++r) {
+                if ((row < 0 || r == row) && shown.row_text(r).find(text) != std::string::npos) {
+                    return true;
+                }
+            }
+            return false;
+        },
+        timeout);
+}
+
+bool TmuxServer::wait_for_display(const std::string& session, const std::string& format,
+                                  const std::string& value, std::chrono::milliseconds timeout) {
+    return poll_until([&] { return display(session, format) == value; }, timeout);
+}
+
 bool TmuxServer::wait_ended(const std::string& session, std::chrono::milliseconds timeout) {
-    const auto until = std::chrono::steady_clock::now() + timeout;
     // The exit status is not read: tmux 3.3a at times leaves it unset for a
     // pane whose program has ended.
-    while (display(session, "#{pane_dead}") != "1") {
-        if (std::chrono::steady_clock::now() > until) {
-            return false;
-        }
-        std::this_thread::sleep_for(poll_interval);
-    }
-    return true;
+    return wait_for_display(session, "#{pane_dead}", "1", timeout);
 }
 
 } // namespace glancer_test

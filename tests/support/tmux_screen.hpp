@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,12 +47,7 @@ struct TmuxScreen {
     // Row r with its looks, for messages: the glyphs, then one run
     // description per change of look.
     std::string row_dump(int row) const;
-    friend bool operator==(const TmuxScreen&, const TmuxScreen&) = default;
 };
-
-// Parses the output of `capture-pane -p -e` into cells of a rows x columns
-// screen; cells the output leaves out are blank in the terminal's colours.
-TmuxScreen parse_capture(const std::string& capture, int rows, int columns);
 
 // The first row (0-based) where two screens differ, -1 when none does; a
 // differing cursor flag counts as row `rows`. Blanks after the last glyph
@@ -63,6 +59,9 @@ int first_difference(const TmuxScreen& a, const TmuxScreen& b);
 // line, panes kept after their program ends), killed when this ends.
 class TmuxServer {
   public:
+    // How long a wait on a pane lasts unless told otherwise.
+    static constexpr std::chrono::seconds default_timeout{10};
+
     // Starts the server. Throws std::runtime_error if tmux cannot run.
     TmuxServer();
     // Kills the server and everything running in it.
@@ -83,11 +82,25 @@ class TmuxServer {
     TmuxScreen capture(const std::string& session);
     // A format expanded for the session's pane (display -p).
     std::string display(const std::string& session, const std::string& format);
+    // Captures the session's pane until `done` holds for the capture or
+    // `timeout` has passed; the last capture.
+    TmuxScreen wait_until(const std::string& session,
+                          const std::function<bool(const TmuxScreen&)>& done,
+                          std::chrono::milliseconds timeout = default_timeout);
+    // Captures the session's pane until a row holds text (any row when row
+    // is -1, else row `row`, 0-based); the last capture.
+    TmuxScreen wait_for_text(const std::string& session, const std::string& text, int row = -1,
+                             std::chrono::milliseconds timeout = default_timeout);
+    // Polls until a format expanded for the session's pane is value; false
+    // on time-out.
+    bool wait_for_display(const std::string& session, const std::string& format,
+                          const std::string& value,
+                          std::chrono::milliseconds timeout = default_timeout);
     // Polls until the pane's program has ended; false on time-out.
     bool wait_ended(const std::string& session,
-                    std::chrono::milliseconds timeout = std::chrono::seconds(10));
-    // Runs one tmux command line against this server; its standard output.
-    // Throws std::runtime_error when tmux fails.
+                    std::chrono::milliseconds timeout = default_timeout);
+    // Runs one tmux command line against this server; its standard output,
+    // then its standard error. Throws std::runtime_error when tmux fails.
     std::string run(const std::vector<std::string>& arguments);
 
   private:
