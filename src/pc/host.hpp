@@ -62,9 +62,9 @@ void deliver_keys(Keyboard& keyboard);
 // Takes the first Escape keystroke out of those decoded that found the
 // keyboard full, the others staying in their order; false when none waits.
 bool take_queued_escape();
-// Waits for input or a signal (the caller has presented), acts on the
-// signals, and moves what was typed into keyboard. Returns at once when the
-// terminal is not taken.
+// Waits for input or a signal (the caller has presented) and moves what was
+// typed into keyboard; the signals are acted on at the next presentation at
+// the latest. Returns at once when the terminal is not taken.
 void wait_for_input(Keyboard& keyboard);
 
 // ---- Standard streams ----
@@ -115,8 +115,9 @@ int open_read_only(const char* name);
 bool file_ready(int descriptor);
 // Waits until a read of the file would return at once, input comes or a
 // signal does (the caller has presented): the signals are acted on at the
-// next presentation, and what was typed moves into keyboard, so that a wait
-// for a file that never has data can be left from the keyboard.
+// next presentation at the latest, and what was typed moves into keyboard,
+// so that a wait for a file that never has data can be left from the
+// keyboard.
 void wait_for_file(int descriptor, Keyboard& keyboard);
 // Bytes read into buffer; 0 at the end, -1 on an error.
 long read_file(int descriptor, void* buffer, std::size_t bytes);
