@@ -109,6 +109,10 @@ void bench_read_file(benchmark::State& state) {
     const std::unique_ptr<char[]> buffer(new char[pc::dos::default_stream_buffer_bytes]);
     for (auto _ : state) {
         const int descriptor = pc::host::open_read_only(file.path().c_str());
+        if (descriptor < 0) {
+            state.SkipWithError("the file cannot be opened");
+            return;
+        }
         while (pc::host::read_file(descriptor, buffer.get(), pc::dos::default_stream_buffer_bytes) >
                0) {
         }
@@ -132,23 +136,15 @@ void bench_far_memory(benchmark::State& state) {
         pc::dos::release_far_memory();
         state.ResumeTiming();
     }
-    pc::dos::release_far_memory();
+}
+
+// Each load benchmark runs on the narrow and the wide file, timed in ms.
+void on_both_widths(benchmark::internal::Benchmark* benchmark) {
+    benchmark->ArgName("width")->Arg(narrow_line)->Arg(wide_line)->Unit(benchmark::kMillisecond);
 }
 
 } // namespace
 
-BENCHMARK(bench_load_lines)
-    ->ArgName("width")
-    ->Arg(narrow_line)
-    ->Arg(wide_line)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(bench_read_file)
-    ->ArgName("width")
-    ->Arg(narrow_line)
-    ->Arg(wide_line)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(bench_far_memory)
-    ->ArgName("width")
-    ->Arg(narrow_line)
-    ->Arg(wide_line)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(bench_load_lines)->Apply(on_both_widths);
+BENCHMARK(bench_read_file)->Apply(on_both_widths);
+BENCHMARK(bench_far_memory)->Apply(on_both_widths);

@@ -161,13 +161,13 @@ void check(const pc::Video& video, const pc::posix::DisplayCaps& caps,
     }
     for (int row = 0; row < terminal.rows(); ++row) {
         for (int column = 0; column < terminal.columns(); ++column) {
-            const char32_t shown = terminal.cell(row, column).glyph;
+            const char32_t glyph = terminal.cell(row, column).glyph;
             if (row < video.rows && column < video.columns) {
                 const int source = source_row(video, terminal.rows(), row);
-                fuzz::require(shown == glyphs[video.at(source, column).character],
+                fuzz::require(glyph == glyphs[video.at(source, column).character],
                               "every cell shows its glyph");
             } else {
-                fuzz::require(shown == U' ', "blank past the video memory");
+                fuzz::require(glyph == U' ', "blank past the video memory");
             }
         }
     }

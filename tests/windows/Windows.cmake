@@ -18,7 +18,7 @@ gtest_discover_tests(glancer_windows_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIM
 # End to end: the viewer under wine in a tmux window, its console read by
 # a probe that attaches to it, the POSIX build's screen as the reference.
 add_executable(console_probe windows/console_probe.cpp)
-target_link_libraries(console_probe PRIVATE glancer_pc shell32)
+target_link_libraries(console_probe PRIVATE glancer_pc)
 
 set(GLANCER_POSIX_BINARY "" CACHE FILEPATH
     "The POSIX build's glancer, the reference of the end-to-end cases")
