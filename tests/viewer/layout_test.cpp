@@ -51,8 +51,7 @@ std::string padded(std::string text) {
     return text;
 }
 
-constexpr std::uint8_t colour_frame = 0x17, colour_body = 0x70, colour_left = 0x7E,
-                       colour_right = 0x7C;
+constexpr std::uint8_t colour_body = 0x70, colour_left = 0x7E, colour_right = 0x7C;
 
 struct Screen {
     char name[64] = "notes.txt";

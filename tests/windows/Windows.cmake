@@ -1,12 +1,7 @@
 # The tests of the Windows build, run under the cross-compiling emulator:
 # GoogleTest built from its sources, the Windows host's own tests and the
 # tests of the program that need no POSIX terminal.
-set(GLANCER_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's sources")
-set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
-add_subdirectory(${GLANCER_GTEST_SOURCE} ${CMAKE_CURRENT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-# GoogleTest is not held to the project's warnings.
-set_target_properties(gtest gtest_main PROPERTIES COMPILE_OPTIONS "")
+include(${PROJECT_SOURCE_DIR}/cmake/GoogleTestSource.cmake)
 include(GoogleTest)
 
 file(GLOB WINDOWS_UNIT_SOURCES CONFIGURE_DEPENDS pc/windows/*_test.cpp)
