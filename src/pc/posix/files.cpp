@@ -56,15 +56,19 @@ void unmap_memory(void* memory, std::size_t bytes) {
     posix::sys::munmap(memory, bytes);
 }
 
-void prepare_memory(void* memory, std::size_t bytes) {
+void prepare_memory([[maybe_unused]] void* memory, [[maybe_unused]] std::size_t bytes) {
     // A range of whole large pages is given in large pages where the system
     // allows them. Older kernels lack the advice; the pages then come as
     // they are touched.
+#if GLANCER_HAS_MADV_HUGEPAGE
     if (bytes % huge_page_bytes == 0 &&
         reinterpret_cast<std::uintptr_t>(memory) % huge_page_bytes == 0) {
         ::madvise(memory, bytes, MADV_HUGEPAGE);
     }
+#endif
+#if GLANCER_HAS_MADV_POPULATE_WRITE
     ::madvise(memory, bytes, MADV_POPULATE_WRITE);
+#endif
 }
 
 int open_read_only(const char* name) {

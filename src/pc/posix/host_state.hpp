@@ -24,9 +24,20 @@ enum class ConsoleState { free, taken, given_back };
 // a core dump); the terminal is given back before they do. The real-time
 // signals, whose range is known only at run time, end it too. SIGPIPE is
 // not among them: a closed standard output only loses what is written to it.
+// Some systems lack the last few.
 inline constexpr int fixed_ending_signals[] = {
-    SIGTERM,   SIGHUP,  SIGSEGV, SIGBUS,  SIGFPE, SIGILL,  SIGABRT,   SIGUSR1, SIGUSR2, SIGALRM,
-    SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGSYS, SIGTRAP, SIGSTKFLT, SIGPWR,  SIGPOLL};
+    SIGTERM,   SIGHUP,  SIGSEGV,   SIGBUS,  SIGFPE,  SIGILL,  SIGABRT, SIGUSR1,
+    SIGUSR2,   SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGSYS,  SIGTRAP,
+#if GLANCER_HAS_SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#if GLANCER_HAS_SIGPWR
+    SIGPWR,
+#endif
+#if GLANCER_HAS_SIGPOLL
+    SIGPOLL,
+#endif
+};
 // One more than the highest signal number.
 inline constexpr int signal_number_end = NSIG;
 

@@ -125,9 +125,11 @@ sigset_t ending_signals() {
     for (const int signal_number : fixed_ending_signals) {
         sigaddset(&set, signal_number);
     }
+#if GLANCER_HAS_SIGRTMIN
     for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
         sigaddset(&set, signal_number);
     }
+#endif
     return set;
 }
 

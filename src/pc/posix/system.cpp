@@ -38,8 +38,13 @@ int tcsetattr(int descriptor, const termios* settings) {
 }
 
 void* mmap(std::size_t bytes) {
+#if GLANCER_HAS_MAP_NORESERVE
+    constexpr int reserve = MAP_NORESERVE;
+#else
+    constexpr int reserve = 0;
+#endif
     void* memory = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
-                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+                          MAP_PRIVATE | MAP_ANONYMOUS | reserve, -1, 0);
     return memory == MAP_FAILED ? nullptr : memory;
 }
 

@@ -38,6 +38,28 @@ namespace pc::host {
 namespace {
 
 using posix::ConsoleState;
+
+// Opens the pipe that wakes the wait, both ends close-on-exec and
+// non-blocking; -1 where that cannot be had.
+int open_wake_pipe(int (&ends)[2]) {
+#if GLANCER_HAS_PIPE2
+    return ::pipe2(ends, O_CLOEXEC | O_NONBLOCK);
+#else
+    if (::pipe(ends) < 0) {
+        return -1;
+    }
+    for (const int end : ends) {
+        if (::fcntl(end, F_SETFD, FD_CLOEXEC) < 0 ||
+            ::fcntl(end, F_SETFL, ::fcntl(end, F_GETFL) | O_NONBLOCK) < 0) {
+            // The pipe is given up; a failed close loses nothing more.
+            ::close(ends[0]);
+            ::close(ends[1]);
+            return -1;
+        }
+    }
+    return 0;
+#endif
+}
 using posix::host_state;
 using posix::HostState;
 
@@ -322,7 +344,7 @@ TerminalFound boot(const char* terminal, std::uint16_t code_page) {
     }
     if (h.tty >= 0) {
         // Without the pipe a signal still ends the wait, only not at once.
-        if (h.wake[0] < 0 && ::pipe2(h.wake, O_CLOEXEC | O_NONBLOCK) < 0) {
+        if (h.wake[0] < 0 && open_wake_pipe(h.wake) < 0) {
             h.wake[0] = h.wake[1] = -1;
         }
     }
