@@ -64,6 +64,7 @@ struct HostState {
     DisplayCaps caps;            // what the presenter may rely on
     std::string enter_alternate; // to the alternate screen; empty where there is none
     std::string leave_alternate; // back to the user's own screen
+    std::string ask_cursor;      // asks where the cursor is; empty: the glyphs' width is not asked
     Shown shown;                 // what the terminal is known to show
     KeyDecoder decoder;          // input bytes to keystrokes
     KeyQueue decoded;            // keystrokes that found the buffer full

@@ -23,6 +23,7 @@
 #include "pc/posix/signals.hpp"
 #include "pc/posix/system.hpp"
 #include "pc/posix/terminfo.hpp"
+#include "pc/posix/width_probe.hpp"
 
 namespace pc::posix {
 
@@ -78,6 +79,10 @@ std::int16_t read_display(HostState& h, std::uint16_t code_page) {
     const posix::DisplayChoice choice =
         posix::choose_display(facts, std::getenv("COLORTERM"), std::getenv("NO_COLOR"), utf8);
     h.caps = choice.caps;
+    if (utf8 &&
+        posix::cjk_locale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"))) {
+        h.ask_cursor = facts.ask_cursor;
+    }
     // The way back from the alternate screen must fit the record beside the
     // rest of the undo, or the alternate screen is not used.
     if (facts.leave_alternate.size() <= posix::alternate_bytes_max) {
@@ -127,6 +132,47 @@ void apply_take(HostState& h) {
     h.shown.valid = false;
 }
 
+// Decodes bytes that came now into the queue of keystrokes (defined below).
+void decode(HostState& h, std::string_view bytes, std::int64_t now);
+
+// Asks the terminal, once, whether it draws glyphs of ambiguous width two
+// cells wide, and if so presents those as ASCII. The answer is read off the
+// keyboard's bytes within a short wait; what was typed around it is decoded
+// as keys. A terminal that does not answer in time keeps the UTF-8 glyphs,
+// and its late answer is no key. The probe's glyphs are cleared by the first
+// presentation, which repaints everything.
+void probe_width(HostState& h) {
+    if (h.ask_cursor.empty() || h.shown.rows < posix::width_probe_row) {
+        return;
+    }
+    const std::string probe = posix::width_probe(h.ask_cursor);
+    h.ask_cursor.clear();
+    posix::sys::write_all(h.tty, probe.data(), probe.size());
+    const std::int64_t deadline = now_ms() + posix::width_probe_wait_ms;
+    std::string bytes;
+    int column = 0;
+    for (std::int64_t left = posix::width_probe_wait_ms; column == 0 && left > 0;
+         left = deadline - now_ms()) {
+        pollfd watched = {h.tty, POLLIN, 0};
+        // A signal cuts one poll short: the wait goes on to its end, and the
+        // signal is acted on at the next presentation.
+        if (posix::sys::poll(&watched, 1, static_cast<int>(left)) > 0) {
+            char chunk[input_chunk_bytes];
+            const ssize_t n = posix::sys::retry_interrupted(
+                [&] { return posix::sys::read(h.tty, chunk, sizeof chunk); });
+            if (n == 0 || (n < 0 && errno != EAGAIN)) {
+                terminal_gone();
+            }
+            bytes.append(chunk, static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+            column = posix::take_cursor_report(bytes);
+        }
+    }
+    h.caps.ambiguous_wide = posix::drawn_wide(column);
+    if (!bytes.empty()) {
+        decode(h, bytes, now_ms());
+    }
+}
+
 // Takes the terminal: raw input (the Ctrl-C signal as the break check flag
 // has it), no output processing, cursor hidden.
 void take_console(HostState& h) {
@@ -146,6 +192,7 @@ void take_console(HostState& h) {
         posix::install_console_handlers(h);
     }
     apply_take(h);
+    probe_width(h);
 }
 
 // A stop asked for from outside: the terminal is given back, the process
