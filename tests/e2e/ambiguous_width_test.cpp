@@ -81,11 +81,19 @@ TEST(AmbiguousWidth, TheAnswerChoosesTheGlyphsAndNoTypedKeyIsLost) {
         } else {
             EXPECT_NE(wide_differences(session), std::vector<std::string>{});
         }
-        // An answer that comes too late is no key, and changes nothing.
+        // An answer that comes after the wait is no key. Where none came in
+        // time, a wide one repaints in the narrow form; a second answer
+        // changes nothing.
         const std::string before = session.screen().dump();
         session.send(wide_answer);
         session.wait_quiet();
-        EXPECT_EQ(session.screen().dump(), before);
+        if (c.reply.empty()) {
+            EXPECT_EQ(session.screen().glyph(1, 1), U'|');
+            EXPECT_EQ(wide_differences(session), std::vector<std::string>{});
+        } else {
+            EXPECT_EQ(session.screen().dump(), before);
+        }
+        EXPECT_EQ(line_field(session), std::to_string(1 + c.downs));
         session.send(escape);
         EXPECT_EQ(session.wait_exit(), 0);
         // The user's screen shows the echo of the key typed before the start.

@@ -138,8 +138,8 @@ void decode(HostState& h, std::string_view bytes, std::int64_t now);
 // Asks the terminal, once, whether it draws glyphs of ambiguous width two
 // cells wide, and if so presents those as ASCII. The answer is read off the
 // keyboard's bytes within a short wait; what was typed around it is decoded
-// as keys. A terminal that does not answer in time keeps the UTF-8 glyphs,
-// and its late answer is no key. The probe's glyphs are cleared by the first
+// as keys. A terminal that does not answer in time keeps the UTF-8 glyphs
+// until its answer comes. The probe's glyphs are cleared by the first
 // presentation, which repaints everything.
 void probe_width(HostState& h) {
     if (h.ask_cursor.empty() || h.shown.rows < posix::width_probe_row) {
@@ -168,6 +168,7 @@ void probe_width(HostState& h) {
         }
     }
     h.caps.ambiguous_wide = posix::drawn_wide(column);
+    h.width_answer_due = column == 0;
     if (!bytes.empty()) {
         decode(h, bytes, now_ms());
     }
@@ -282,6 +283,27 @@ void decode(HostState& h, std::string_view bytes, std::int64_t now) {
     h.decoded.insert(h.decoded.end(), words.begin(), words.end());
 }
 
+// Decodes bytes read from the terminal. While the terminal's answer to the
+// width probe is still due (it came too late for the probe's wait, as over a
+// slow link) it is looked for among them first; a wide answer then repaints
+// everything in the narrow form.
+void decode_read(HostState& h, const char* bytes, std::size_t length) {
+    if (!h.width_answer_due) {
+        decode(h, {bytes, length}, now_ms());
+        return;
+    }
+    std::string typed(bytes, length);
+    const int column = posix::take_cursor_report(typed);
+    if (column > 0) {
+        h.width_answer_due = false;
+        if (posix::drawn_wide(column)) {
+            h.caps.ambiguous_wide = true;
+            h.shown.valid = false;
+        }
+    }
+    decode(h, typed, now_ms());
+}
+
 // Opens a closed standard stream on /dev/null, so that no file the machine
 // opens later takes its number.
 void fill_closed_standard_streams() {
@@ -330,7 +352,7 @@ void wait_for_input_or_file(HostState& h, Keyboard& keyboard, int file) {
             terminal_gone();
         }
         if (n > 0) {
-            decode(h, {bytes, static_cast<std::size_t>(n)}, now_ms());
+            decode_read(h, bytes, static_cast<std::size_t>(n));
         }
     }
     deliver_keys(keyboard);
@@ -390,6 +412,7 @@ void reset_headless() {
     h.pending = {};
     h.decoded.clear();
     h.shown = {};
+    h.width_answer_due = false;
 }
 
 void exit_process(int exit_code) {
