@@ -225,7 +225,7 @@ void StrictTerminal::print(char32_t glyph) {
     if (((glyph >= 0x5F && glyph <= 0x7E) || glyph == '0') && line_drawing()) {
         glyph = line_drawing_glyph(static_cast<std::uint8_t>(glyph));
     }
-    const bool wide = ambiguous_wide_ && ambiguous_width(glyph);
+    const bool wide = ambiguous_wide_ && columns_ > 1 && ambiguous_width(glyph);
     if (wide && column_ == columns_ - 1) {
         // No room for both halves: the glyph goes whole to the next row.
         wrap();
