@@ -62,6 +62,9 @@ pc::posix::DisplayCaps take_caps(fuzz::InputReader& input) {
             caps.line_drawing.offered[static_cast<std::size_t>(byte)] = true;
         }
     }
+    // In UTF-8 the same bit makes a terminal that draws glyphs of ambiguous
+    // width two cells wide.
+    caps.ambiguous_wide = caps.utf8 && (bits & 128) != 0;
     return caps;
 }
 
@@ -178,6 +181,9 @@ void check(const pc::Video& video, const pc::posix::DisplayCaps& caps,
     fresh.columns = terminal.columns();
     std::string bytes;
     pc::posix::render(video, fresh, caps, bytes);
+    if (caps.ambiguous_wide) {
+        repainted.draw_ambiguous_wide();
+    }
     repainted.feed(bytes);
     fuzz::require(glancer_test::strict_differences(terminal, repainted, 1).empty(),
                   "the terminal looks as a full repaint does");
@@ -210,6 +216,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     shown.rows = rows;
     shown.columns = columns;
     glancer_test::StrictTerminal terminal(rows, columns, caps.back_colour_erase, !caps.utf8);
+    if (caps.ambiguous_wide) {
+        terminal.draw_ambiguous_wide();
+    }
     const std::array<char32_t, 256> glyphs = pc::posix::glyphs_shown(caps, pc::default_code_page);
     std::string bytes;
     for (std::size_t step = 0; step < most_operations && !fuzz::input_ended(input); ++step) {

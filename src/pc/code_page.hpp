@@ -1,7 +1,7 @@
 #pragma once
 // The code pages that the PC's display can have loaded: the glyph of every
-// byte, the nearest ASCII character of each, and the way back from a glyph
-// to its byte.
+// byte, the nearest ASCII character of each, which of them a terminal may
+// draw two cells wide, and the way back from a glyph to its byte.
 
 #include <array>
 #include <cstddef>
@@ -18,6 +18,9 @@ struct CodePage {
     std::uint16_t number;             // as DOS names it: 437, 866, ...
     std::array<char32_t, 256> glyphs; // Unicode glyph of each byte; 0x00 a blank
     std::array<char, 256> ascii;      // nearest printable ASCII of each glyph, '?' where none
+    // Whether each glyph's East Asian width is ambiguous: a terminal set up
+    // for Chinese, Japanese or Korean text may draw it two cells wide.
+    std::array<bool, 256> ambiguous;
 };
 
 // The code page a PC has loaded when nothing else was chosen.

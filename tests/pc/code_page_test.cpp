@@ -78,11 +78,16 @@ std::string to_utf32le(char32_t code_point) {
     return bytes;
 }
 
+// A format character that glibc's wcwidth still counts as one cell, while
+// some terminals give it none.
+constexpr char32_t soft_hyphen = U'\u00AD';
+
 class EveryCodePage : public testing::TestWithParam<pc::CodePage> {};
 
 // The upper half is the page's standard mapping as the system's converter
 // has it; a byte that the converter refuses shows as the replacement
-// character. The lower half is shared: ASCII, and the pictures of the
+// character, and the soft hyphen, which terminals may give no cell, as a
+// visible dash. The lower half is shared: ASCII, and the pictures of the
 // controls (which the converter reads as controls) as in code page 437.
 TEST_P(EveryCodePage, GlyphsMatchTheSystemConverter) {
     const pc::CodePage& page = GetParam();
@@ -91,7 +96,10 @@ TEST_P(EveryCodePage, GlyphsMatchTheSystemConverter) {
     ASSERT_TRUE(converter.valid()) << "the system has no " << name << " converter";
     for (int byte = 0x80; byte <= 0xFF; ++byte) {
         const std::string converted = converter.convert(std::string(1, static_cast<char>(byte)));
-        const char32_t expected = converted.empty() ? U'\uFFFD' : from_utf32le(converted);
+        char32_t expected = converted.empty() ? U'\uFFFD' : from_utf32le(converted);
+        if (expected == soft_hyphen) {
+            expected = U'\u2011'; // the non-breaking hyphen
+        }
         EXPECT_EQ(page.glyphs[byte], expected) << name << " byte 0x" << std::hex << byte;
     }
     for (int byte = 0x00; byte < 0x80; ++byte) {
@@ -102,7 +110,9 @@ TEST_P(EveryCodePage, GlyphsMatchTheSystemConverter) {
 }
 
 // Every glyph takes one cell on a terminal, leads back to its byte, and
-// has a printable ASCII form; ASCII is its own form.
+// has a printable ASCII form (the form of terminals not in UTF-8, and of
+// glyphs of ambiguous width where those are drawn wide); ASCII is its own
+// form and never of ambiguous width.
 TEST_P(EveryCodePage, GlyphsTakeOneCellAndMapBack) {
     const pc::CodePage& page = GetParam();
     const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
@@ -112,6 +122,7 @@ TEST_P(EveryCodePage, GlyphsTakeOneCellAndMapBack) {
         const char32_t glyph = page.glyphs[byte];
         EXPECT_EQ(wcwidth(static_cast<wchar_t>(glyph)), 1)
             << page.number << " byte 0x" << std::hex << byte;
+        EXPECT_NE(glyph, soft_hyphen) << page.number << " byte 0x" << std::hex << byte;
         EXPECT_LT(glyph, 0x10000U) << "the presenter holds three UTF-8 bytes a glyph";
         const std::optional<std::uint8_t> back = pc::code_page_byte(page, glyph);
         if (glyph == U'\uFFFD') {
@@ -124,8 +135,10 @@ TEST_P(EveryCodePage, GlyphsTakeOneCellAndMapBack) {
         }
         const char ascii = page.ascii[byte];
         EXPECT_TRUE(ascii >= 0x20 && ascii < 0x7F) << page.number << " byte 0x" << std::hex << byte;
+        EXPECT_EQ(wcwidth(static_cast<wchar_t>(ascii)), 1);
         if (byte >= 0x20 && byte < 0x7F) {
             EXPECT_EQ(ascii, byte);
+            EXPECT_FALSE(page.ambiguous[byte]);
         }
     }
     uselocale(before);
@@ -150,6 +163,13 @@ TEST(CodePageSetting, NamesAPageByItsNumber) {
               "437, 737, 775, 850, 852, 855, 857, 860, 861, 862, 863, 865, 866, 869");
     EXPECT_EQ(pc::code_page(866).ascii[0x80], 'A'); // the Cyrillic A
     EXPECT_EQ(pc::code_page(866).ascii[0xCD], '=');
+    EXPECT_EQ(pc::code_page(850).ascii[0xF0], '-'); // the soft hyphen's dash
+    // A line and a Cyrillic letter may be drawn wide; the dash and a Latin
+    // letter without a Latin-1 form may not.
+    EXPECT_TRUE(pc::code_page(866).ambiguous[0xCD]);
+    EXPECT_TRUE(pc::code_page(866).ambiguous[0x80]);
+    EXPECT_FALSE(pc::code_page(850).ambiguous[0xF0]);
+    EXPECT_FALSE(pc::code_page(852).ambiguous[0xA5]);
     EXPECT_EQ(pc::code_page_byte(pc::code_page(850), U'\u00A7'), 0xF5);
     EXPECT_EQ(pc::code_page_byte(pc::code_page(437), U'\u00A7'), 0x15);
 }

@@ -388,7 +388,7 @@ std::vector<std::string> clean_environment(const std::vector<std::string>& overr
 }
 
 PtySession::PtySession(std::vector<std::string> argv, PtyOptions options)
-    : screen_(options.rows, options.columns) {
+    : screen_(options.rows, options.columns), cursor_reply_(options.cursor_reply) {
     std::array<int, 2> report{-1, -1};
     try {
         const ChildProgram program = prepare_program(std::move(argv), options.environment);
@@ -484,6 +484,17 @@ bool PtySession::pump_available() {
     }
     output_ += got;
     screen_.feed(got);
+    if (!cursor_reply_.empty()) {
+        constexpr std::string_view question = "\x1b[6n";
+        for (std::size_t at = output_.find(question, asked_up_to_); at != std::string::npos;
+             at = output_.find(question, asked_up_to_)) {
+            asked_up_to_ = at + question.size();
+            send(cursor_reply_);
+        }
+        // A question split between reads is found whole next time.
+        asked_up_to_ =
+            std::max(asked_up_to_, output_.size() - std::min(output_.size(), question.size() - 1));
+    }
     return true;
 }
 

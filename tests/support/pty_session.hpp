@@ -34,6 +34,10 @@ struct PtyOptions {
     bool stdin_from_pty = true;    // false: stdin is /dev/null
     std::string stdout_file;       // if not "", stdout goes to this file (a relative
                                    // name is taken before working_directory applies)
+    // Typed into the terminal each time the child asks where the cursor is
+    // (CSI 6n), as a terminal answers; it may hold keys around the answer.
+    // "": the terminal never answers.
+    std::string cursor_reply;
 };
 
 // A child running in its own session with the pty slave as its controlling
@@ -115,7 +119,9 @@ class PtySession {
     int slave_fd_ = -1;  // held open so the settings outlive the child's close
     int exit_fd_ = -1;   // pidfd: readable once the child has ended; -1 if none
     pid_t pid_ = -1;
-    termios initial_settings_{}; // read before the child started
+    termios initial_settings_{};  // read before the child started
+    std::string cursor_reply_;    // see PtyOptions
+    std::size_t asked_up_to_ = 0; // output_ searched for cursor questions so far
     bool reaped_ = false;
     int exit_code_ = -1; // valid once reaped_
 };

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
+
+#include "pc/code_page.hpp"
 
 namespace glancer_test {
 
@@ -60,6 +63,23 @@ char32_t line_drawing_glyph(std::uint8_t byte) {
     default:
         return byte;
     }
+}
+
+// Whether a glyph's East Asian width is ambiguous: those the code pages mark
+// so, and the two that only the line-drawing set shows.
+bool ambiguous_width(char32_t glyph) {
+    static const std::set<char32_t> ambiguous = [] {
+        std::set<char32_t> glyphs = {U'\u25C6', U'\u2260'};
+        for (const pc::CodePage& page : pc::code_pages()) {
+            for (std::size_t byte = 0; byte < page.glyphs.size(); ++byte) {
+                if (page.ambiguous[byte]) {
+                    glyphs.insert(page.glyphs[byte]);
+                }
+            }
+        }
+        return glyphs;
+    }();
+    return ambiguous.count(glyph) != 0;
 }
 
 // The numbers of a CSI parameter string; an empty one counts as -1.
@@ -185,23 +205,43 @@ void StrictTerminal::scroll_down(int count) {
     }
 }
 
+void StrictTerminal::wrap() {
+    column_ = 0;
+    if (row_ == bottom_) {
+        scroll_up(1);
+    } else if (row_ < rows_ - 1) {
+        ++row_;
+    }
+    wrap_pending_ = false;
+}
+
 void StrictTerminal::print(char32_t glyph) {
     if (wrap_pending_) {
         // Autowrap: the glyph goes to the start of the next row.
-        column_ = 0;
-        if (row_ == bottom_) {
-            scroll_up(1);
-        } else if (row_ < rows_ - 1) {
-            ++row_;
-        }
-        wrap_pending_ = false;
+        wrap();
     }
     // The VT100's special graphics, and the solid block at '0' that the
     // terminals whose acsc names it (tmux, screen, the Linux console) add.
     if (((glyph >= 0x5F && glyph <= 0x7E) || glyph == '0') && line_drawing()) {
         glyph = line_drawing_glyph(static_cast<std::uint8_t>(glyph));
     }
+    const bool wide = ambiguous_wide_ && columns_ > 1 && ambiguous_width(glyph);
+    if (wide && column_ == columns_ - 1) {
+        // No room for both halves: the glyph goes whole to the next row.
+        wrap();
+    }
+    // A glyph written over either half of a wide one leaves the other half blank.
+    if (at(row_, column_).glyph == wide_glyph_rest && column_ > 0) {
+        at(row_, column_ - 1).glyph = U' ';
+    }
+    const int last = column_ + (wide ? 1 : 0);
+    if (last + 1 < columns_ && at(row_, last + 1).glyph == wide_glyph_rest) {
+        at(row_, last + 1).glyph = U' ';
+    }
     at(row_, column_) = {glyph, pen_};
+    if (wide) {
+        at(row_, ++column_) = {wide_glyph_rest, pen_};
+    }
     if (column_ == columns_ - 1) {
         wrap_pending_ = true;
     } else {

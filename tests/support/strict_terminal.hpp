@@ -39,6 +39,9 @@ struct StrictCell {
     friend bool operator==(const StrictCell&, const StrictCell&) = default;
 };
 
+// What the right cell of a glyph drawn two cells wide holds.
+inline constexpr char32_t wide_glyph_rest = U'\0';
+
 class StrictTerminal {
   public:
     // A blank terminal of this size, cursor at the top left and visible.
@@ -46,6 +49,12 @@ class StrictTerminal {
     // eight_bit: bytes are taken as one character each, as a terminal in an
     // 8-bit character set does, instead of UTF-8.
     StrictTerminal(int rows, int columns, bool back_colour_erase = true, bool eight_bit = false);
+
+    // From now on glyphs of ambiguous East Asian width (those of the PC's
+    // set, and what the line-drawing set shows) take two cells, as in a
+    // terminal set up for Chinese, Japanese or Korean text. The right cell
+    // of such a glyph holds wide_glyph_rest.
+    void draw_ambiguous_wide() { ambiguous_wide_ = true; }
 
     // Output of a program into the terminal.
     void feed(std::string_view bytes);
@@ -66,6 +75,8 @@ class StrictTerminal {
     // Line drawing (DEC special graphics) selected for G0 or shifted in.
     bool line_drawing() const;
     void print(char32_t glyph);
+    // Goes to the start of the next row, scrolling at the region's bottom.
+    void wrap();
     void control(std::uint8_t byte);
     void escape(std::uint8_t final_byte);
     void csi(std::string_view parameters, std::uint8_t final_byte);
@@ -80,6 +91,7 @@ class StrictTerminal {
     int columns_;
     bool back_colour_erase_;
     bool eight_bit_;
+    bool ambiguous_wide_ = false;
     std::vector<StrictCell> cells_;
     int row_ = 0;
     int column_ = 0;

@@ -375,6 +375,21 @@ GlyphTable seven_bit_glyphs(const CodePage& page, const LineDrawing& line_drawin
     return glyphs;
 }
 
+// The glyph table for a terminal that draws glyphs of ambiguous width two
+// cells wide: those glyphs as the nearest ASCII character that the code page
+// names, every other glyph as UTF-8.
+GlyphTable narrow_glyphs(const CodePage& page) {
+    GlyphTable glyphs = utf8_glyphs(page);
+    for (std::size_t byte = 0; byte < glyphs.size(); ++byte) {
+        if (page.ambiguous[byte]) {
+            glyphs[byte] = GlyphForm{};
+            glyphs[byte].bytes[0] = page.ascii[byte];
+            glyphs[byte].length = 1;
+        }
+    }
+    return glyphs;
+}
+
 // What a presentation works with: the video memory, the record of the
 // terminal, the terminal's abilities and the bytes being made.
 struct Presentation {
@@ -885,13 +900,15 @@ void render(const Video& video, Shown& shown, const DisplayCaps& caps, std::stri
         shown.valid = false;
     }
     const CodePage& page = code_page(video.code_page);
-    GlyphTable seven_bit{};
+    GlyphTable made{};
     if (!caps.utf8) {
-        seven_bit = seven_bit_glyphs(page, caps.line_drawing);
+        made = seven_bit_glyphs(page, caps.line_drawing);
+    } else if (caps.ambiguous_wide) {
+        made = narrow_glyphs(page);
     }
     Presentation p{video,
                    page,
-                   caps.utf8 ? utf8_glyphs(page) : seven_bit,
+                   caps.utf8 && !caps.ambiguous_wide ? utf8_glyphs(page) : made,
                    shown,
                    caps,
                    out,
@@ -973,6 +990,11 @@ std::array<char32_t, 256> glyphs_shown(const DisplayCaps& caps, std::uint16_t co
     std::array<char32_t, 256> shown{};
     if (caps.utf8) {
         shown = page.glyphs;
+        for (std::size_t byte = 0; byte < shown.size() && caps.ambiguous_wide; ++byte) {
+            if (page.ambiguous[byte]) {
+                shown[byte] = static_cast<unsigned char>(page.ascii[byte]);
+            }
+        }
         return shown;
     }
     const GlyphTable glyphs = seven_bit_glyphs(page, caps.line_drawing);

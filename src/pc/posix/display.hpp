@@ -30,7 +30,11 @@ struct DisplayCaps {
     bool absolute_column = true;    // CHA sets the column alone (hpa)
     bool eager_wrap = false;        // writing the last column wraps at once (am without xenl)
     bool utf8 = true;               // glyphs go as UTF-8; otherwise no byte of 0x80 or above
-    LineDrawing line_drawing{};     // what the line-drawing set offers a 7-bit terminal
+    // The terminal draws glyphs of ambiguous East Asian width two cells
+    // wide: those go as their nearest ASCII character (its line-drawing
+    // set is drawn wide there too), every other glyph as UTF-8.
+    bool ambiguous_wide = false;
+    LineDrawing line_drawing{}; // what the line-drawing set offers a 7-bit terminal
 };
 
 // What the terminal is known to show. Only the part of the terminal that
@@ -66,7 +70,8 @@ void render(const Video& video, Shown& shown, const DisplayCaps& caps, std::stri
 
 // The glyph that the terminal shows for each byte of the video memory in a
 // code page: the page's own glyph where glyphs go as UTF-8, on a 7-bit
-// terminal the glyph of the ASCII or line-drawing byte that stands for it.
+// terminal the glyph of the ASCII or line-drawing byte that stands for it,
+// and where ambiguous glyphs are drawn wide, the ASCII character for those.
 std::array<char32_t, 256> glyphs_shown(const DisplayCaps& caps, std::uint16_t code_page);
 
 // Bytes that give the terminal back: colours reset, the ASCII set selected,

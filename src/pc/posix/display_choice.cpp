@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace pc::posix {
 
@@ -43,24 +44,41 @@ DisplayChoice choose_display(const TerminfoFacts& facts, const char* colorterm,
     return choice;
 }
 
+namespace {
+
+// The name of the locale for characters: the first of LC_ALL, LC_CTYPE and
+// LANG that is set and not empty, else "".
+const char* locale_name(const char* lc_all, const char* lc_ctype, const char* lang) {
+    for (const char* value : {lc_all, lc_ctype, lang}) {
+        if (value != nullptr && value[0] != '\0') {
+            return value;
+        }
+    }
+    return "";
+}
+
+} // namespace
+
 bool utf8_locale(const char* lc_all, const char* lc_ctype, const char* lang) {
     // The name is read as tmux reads it, rather than loading the locale
     // (setlocale and nl_langinfo), which costs the process some 200 KiB of
     // locale data and, for a UTF-8 locale that is named but not installed,
     // would say ASCII of a terminal that takes UTF-8.
-    const char* name = "";
-    for (const char* value : {lc_all, lc_ctype, lang}) {
-        if (value != nullptr && value[0] != '\0') {
-            name = value;
-            break;
-        }
-    }
+    const char* name = locale_name(lc_all, lc_ctype, lang);
     std::string folded;
     for (const char* p = name; *p != '\0'; ++p) {
         const char c = *p;
         folded += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
     }
     return folded.find("UTF-8") != std::string::npos || folded.find("UTF8") != std::string::npos;
+}
+
+bool cjk_locale(const char* lc_all, const char* lc_ctype, const char* lang) {
+    // language[_territory][.charset][@modifier]: the language ends the name
+    // or is followed by one of those marks.
+    const std::string_view name = locale_name(lc_all, lc_ctype, lang);
+    const std::string_view language = name.substr(0, name.find_first_of("_.@"));
+    return language == "zh" || language == "ja" || language == "ko";
 }
 
 } // namespace pc::posix

@@ -31,4 +31,10 @@ DisplayChoice choose_display(const TerminfoFacts& facts, const char* colorterm,
 // 0x80-0x9F are controls.
 bool utf8_locale(const char* lc_all, const char* lc_ctype, const char* lang);
 
+// Whether the locale that the environment names (as for utf8_locale) is for
+// Chinese, Japanese or Korean: its name's language is zh, ja or ko
+// ("ja_JP.UTF-8"). Terminals set up for those languages may draw glyphs of
+// ambiguous width two cells wide, so only there is the terminal asked.
+bool cjk_locale(const char* lc_all, const char* lc_ctype, const char* lang);
+
 } // namespace pc::posix

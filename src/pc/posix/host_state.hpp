@@ -75,10 +75,12 @@ struct HostState {
     DisplayCaps caps;            // what the presenter may rely on
     std::string enter_alternate; // to the alternate screen; empty where there is none
     std::string leave_alternate; // back to the user's own screen
-    Shown shown;                 // what the terminal is known to show
-    KeyDecoder decoder;          // input bytes to keystrokes
-    KeyQueue decoded;            // keystrokes that found the buffer full
-    std::string presentation;    // the bytes of one presentation
+    std::string ask_cursor;      // asks where the cursor is; empty: the glyphs' width is not asked
+    bool width_answer_due = false;                     // the width probe's answer has not come yet
+    Shown shown;                                       // what the terminal is known to show
+    KeyDecoder decoder;                                // input bytes to keystrokes
+    KeyQueue decoded;                                  // keystrokes that found the buffer full
+    std::string presentation;                          // the bytes of one presentation
     dos::InterruptRoutine interrupt_routine = nullptr; // run for SIGINT, when set
     dos::InterruptRoutine quit_routine = nullptr;      // run for SIGQUIT, when set
 };

@@ -23,6 +23,7 @@
 #include "pc/posix/signals.hpp"
 #include "pc/posix/system.hpp"
 #include "pc/posix/terminfo.hpp"
+#include "pc/posix/width_probe.hpp"
 
 namespace pc::posix {
 
@@ -100,6 +101,10 @@ std::int16_t read_display(HostState& h, std::uint16_t code_page) {
     const posix::DisplayChoice choice =
         posix::choose_display(facts, std::getenv("COLORTERM"), std::getenv("NO_COLOR"), utf8);
     h.caps = choice.caps;
+    if (utf8 &&
+        posix::cjk_locale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"))) {
+        h.ask_cursor = facts.ask_cursor;
+    }
     // The way back from the alternate screen must fit the record beside the
     // rest of the undo, or the alternate screen is not used.
     if (facts.leave_alternate.size() <= posix::alternate_bytes_max) {
@@ -149,6 +154,48 @@ void apply_take(HostState& h) {
     h.shown.valid = false;
 }
 
+// Decodes bytes that came now into the queue of keystrokes (defined below).
+void decode(HostState& h, std::string_view bytes, std::int64_t now);
+
+// Asks the terminal, once, whether it draws glyphs of ambiguous width two
+// cells wide, and if so presents those as ASCII. The answer is read off the
+// keyboard's bytes within a short wait; what was typed around it is decoded
+// as keys. A terminal that does not answer in time keeps the UTF-8 glyphs
+// until its answer comes. The probe's glyphs are cleared by the first
+// presentation, which repaints everything.
+void probe_width(HostState& h) {
+    if (h.ask_cursor.empty() || h.shown.rows < posix::width_probe_row) {
+        return;
+    }
+    const std::string probe = posix::width_probe(h.ask_cursor);
+    h.ask_cursor.clear();
+    posix::sys::write_all(h.tty, probe.data(), probe.size());
+    const std::int64_t deadline = now_ms() + posix::width_probe_wait_ms;
+    std::string bytes;
+    int column = 0;
+    for (std::int64_t left = posix::width_probe_wait_ms; column == 0 && left > 0;
+         left = deadline - now_ms()) {
+        pollfd watched = {h.tty, POLLIN, 0};
+        // A signal cuts one poll short: the wait goes on to its end, and the
+        // signal is acted on at the next presentation.
+        if (posix::sys::poll(&watched, 1, static_cast<int>(left)) > 0) {
+            char chunk[input_chunk_bytes];
+            const ssize_t n = posix::sys::retry_interrupted(
+                [&] { return posix::sys::read(h.tty, chunk, sizeof chunk); });
+            if (n == 0 || (n < 0 && errno != EAGAIN)) {
+                terminal_gone();
+            }
+            bytes.append(chunk, static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+            column = posix::take_cursor_report(bytes);
+        }
+    }
+    h.caps.ambiguous_wide = posix::drawn_wide(column);
+    h.width_answer_due = column == 0;
+    if (!bytes.empty()) {
+        decode(h, bytes, now_ms());
+    }
+}
+
 // Takes the terminal: raw input (the Ctrl-C signal as the break check flag
 // has it), no output processing, cursor hidden.
 void take_console(HostState& h) {
@@ -168,6 +215,7 @@ void take_console(HostState& h) {
         posix::install_console_handlers(h);
     }
     apply_take(h);
+    probe_width(h);
 }
 
 // A stop asked for from outside: the terminal is given back, the process
@@ -257,6 +305,27 @@ void decode(HostState& h, std::string_view bytes, std::int64_t now) {
     h.decoded.insert(h.decoded.end(), words.begin(), words.end());
 }
 
+// Decodes bytes read from the terminal. While the terminal's answer to the
+// width probe is still due (it came too late for the probe's wait, as over a
+// slow link) it is looked for among them first; a wide answer then repaints
+// everything in the narrow form.
+void decode_read(HostState& h, const char* bytes, std::size_t length) {
+    if (!h.width_answer_due) {
+        decode(h, {bytes, length}, now_ms());
+        return;
+    }
+    std::string typed(bytes, length);
+    const int column = posix::take_cursor_report(typed);
+    if (column > 0) {
+        h.width_answer_due = false;
+        if (posix::drawn_wide(column)) {
+            h.caps.ambiguous_wide = true;
+            h.shown.valid = false;
+        }
+    }
+    decode(h, typed, now_ms());
+}
+
 // Opens a closed standard stream on /dev/null, so that no file the machine
 // opens later takes its number.
 void fill_closed_standard_streams() {
@@ -305,7 +374,7 @@ void wait_for_input_or_file(HostState& h, Keyboard& keyboard, int file) {
             terminal_gone();
         }
         if (n > 0) {
-            decode(h, {bytes, static_cast<std::size_t>(n)}, now_ms());
+            decode_read(h, bytes, static_cast<std::size_t>(n));
         }
     }
     deliver_keys(keyboard);
@@ -365,6 +434,7 @@ void reset_headless() {
     h.pending = {};
     h.decoded.clear();
     h.shown = {};
+    h.width_answer_due = false;
 }
 
 void exit_process(int exit_code) {

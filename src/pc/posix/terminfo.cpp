@@ -82,6 +82,11 @@ TerminfoFacts read_terminfo(int descriptor) {
         facts.enter_alternate.clear();
         facts.leave_alternate.clear();
     }
+    // Only the answer every VT100-descended terminal gives is understood.
+    const char* answer = string_capability("u6");
+    if (answer != nullptr && std::strcmp(answer, "\x1b[%i%d;%dR") == 0) {
+        facts.ask_cursor = unpadded("u7");
+    }
     facts.keys = terminfo_key_sequences();
     ::del_curterm(cur_term);
     return facts;

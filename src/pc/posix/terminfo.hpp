@@ -20,9 +20,12 @@ struct TerminfoFacts {
     bool scroll_many = false;       // indn and rin: n rows at once
     bool sets_column = false;       // hpa
     bool eager_wrap = false;        // am without xenl
-    std::string line_drawing;      // acsc where smacs is given too: pairs of VT100 byte and its own
-    std::string enter_alternate;   // smcup: to the alternate screen, the user's screen kept
-    std::string leave_alternate;   // rmcup: back to the user's screen, as it was
+    std::string line_drawing;    // acsc where smacs is given too: pairs of VT100 byte and its own
+    std::string enter_alternate; // smcup: to the alternate screen, the user's screen kept
+    std::string leave_alternate; // rmcup: back to the user's screen, as it was
+    // u7: asks where the cursor is, where the entry has it and the answer
+    // (u6) comes as CSI row ; column R; empty otherwise.
+    std::string ask_cursor;
     std::vector<KeySequence> keys; // the key strings, each with its PC keystroke
 };
 

@@ -34,4 +34,33 @@ TEST(DisplayChoice, Utf8LocaleFromTheFirstVariableSet) {
     }
 }
 
+// Only Chinese, Japanese and Korean locales ask the terminal how wide it
+// draws glyphs of ambiguous width; the language is the name's first part.
+TEST(DisplayChoice, CjkLocaleByTheLanguageOfTheFirstVariableSet) {
+    struct Case {
+        const char* lc_all;
+        const char* lang;
+        bool cjk;
+    };
+    const Case cases[] = {
+        {nullptr, "ja_JP.UTF-8", true},
+        {nullptr, "zh_CN.utf8", true},
+        {nullptr, "zh_TW", true},
+        {nullptr, "ko_KR.UTF-8@x", true},
+        {nullptr, "ko", true},
+        {nullptr, "C.UTF-8", false},
+        {nullptr, "en_US.UTF-8", false},
+        {nullptr, "jam_JM.UTF-8", false},
+        {nullptr, "kok_IN", false},
+        {nullptr, nullptr, false},
+        {"C.UTF-8", "ja_JP.UTF-8", false},
+        {"", "ja_JP.UTF-8", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(pc::posix::cjk_locale(c.lc_all, nullptr, c.lang), c.cjk)
+            << (c.lc_all ? c.lc_all : "-") << " " << (c.lang ? c.lang : "-");
+    }
+    EXPECT_TRUE(pc::posix::cjk_locale(nullptr, "ja_JP.UTF-8", "C"));
+}
+
 } // namespace

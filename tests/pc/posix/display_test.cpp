@@ -874,3 +874,66 @@ TEST(Display, LongWalkStaysTrueToTheTerminal) {
 }
 
 } // namespace
+
+namespace {
+
+// The cells of a strict terminal that do not show the glyph of their byte
+// as the presenter means it, as "row,column" lines, at most ten.
+std::vector<std::string> misplaced(const StrictTerminal& strict, const pc::Video& video,
+                                   const DisplayCaps& caps) {
+    const auto glyphs = pc::posix::glyphs_shown(caps, video.code_page);
+    std::vector<std::string> wrong;
+    for (int row = 0; row < video.rows && wrong.size() < 10; ++row) {
+        for (int column = 0; column < video.columns && wrong.size() < 10; ++column) {
+            if (strict.cell(row, column).glyph != glyphs[video.at(row, column).character]) {
+                wrong.push_back(std::to_string(row) + "," + std::to_string(column));
+            }
+        }
+    }
+    return wrong;
+}
+
+} // namespace
+
+// On a terminal that draws glyphs of ambiguous width two cells wide, every
+// byte of every page keeps its cell, in a first presentation and in a
+// scroll; those glyphs go as ASCII and the rest as UTF-8. The same screen in
+// the page's own glyphs falls apart there, so the model does catch it.
+TEST(Display, AmbiguousWideTerminalKeepsEveryGlyphInItsCell) {
+    for (const pc::CodePage& page : pc::code_pages()) {
+        SCOPED_TRACE("code page " + std::to_string(page.number));
+        DisplayCaps caps{ColourDepth::indexed256, true, true, true};
+        caps.ambiguous_wide = true;
+        pc::Video from = viewer_screen(10, 0, pc::colour_text_mode);
+        pc::Video to = viewer_screen(11, 0, pc::colour_text_mode);
+        for (pc::Video* video : {&from, &to}) {
+            video->code_page = page.number;
+            for (int byte = 0; byte < 256; ++byte) {
+                video->at(20 + byte / 64, byte % 64) = {static_cast<std::uint8_t>(byte), 0x1F};
+            }
+        }
+        Shown shown = terminal(screen_rows, screen_columns);
+        StrictTerminal strict(screen_rows, screen_columns);
+        strict.draw_ambiguous_wide();
+        const std::string first = present(from, shown, caps);
+        strict.feed(first);
+        EXPECT_EQ(misplaced(strict, from, caps), std::vector<std::string>{});
+        strict.feed(present(to, shown, caps));
+        EXPECT_EQ(misplaced(strict, to, caps), std::vector<std::string>{});
+        EXPECT_EQ(strict.faults(), std::vector<std::string>{});
+
+        const auto glyphs = pc::posix::glyphs_shown(caps, page.number);
+        for (int byte = 0; byte < 256; ++byte) {
+            EXPECT_EQ(glyphs[byte], page.ambiguous[byte] ? static_cast<char32_t>(page.ascii[byte])
+                                                         : page.glyphs[byte]);
+        }
+
+        DisplayCaps own = caps;
+        own.ambiguous_wide = false;
+        Shown own_shown = terminal(screen_rows, screen_columns);
+        StrictTerminal broken(screen_rows, screen_columns);
+        broken.draw_ambiguous_wide();
+        broken.feed(present(from, own_shown, own));
+        EXPECT_NE(misplaced(broken, from, own), std::vector<std::string>{});
+    }
+}

@@ -1,0 +1,124 @@
+// Terminals that draw glyphs of ambiguous width two cells wide: in a
+// Japanese, Chinese or Korean locale the viewer asks the terminal where a
+// probe left its cursor, reads the answer among the typed keys, and on a
+// wide terminal shows those glyphs as ASCII.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e/e2e.hpp"
+#include "support/strict_terminal.hpp"
+
+namespace {
+
+using namespace glancer_e2e;
+using glancer_test::StrictTerminal;
+
+constexpr std::string_view down = "\x1b[B";
+constexpr std::string_view ask_cursor = "\x1b[6n";
+// Where the probe leaves the cursor on a terminal that draws it narrow, and
+// on one that draws it wide.
+constexpr std::string_view narrow_answer = "\x1b[2;3R";
+constexpr std::string_view wide_answer = "\x1b[2;5R";
+
+const std::string sample = std::string(GLANCER_SOURCE_DIR) + "/examples/sample.txt";
+
+// The line field of the header.
+std::string line_field(PtySession& session) {
+    std::string field = session.screen().row_text(0).substr(8, 9);
+    return field.substr(0, field.find(' '));
+}
+
+// The cells in which a terminal that draws ambiguous glyphs wide, fed the
+// same bytes, shows something else than the narrow emulator: "row,column".
+std::vector<std::string> wide_differences(PtySession& session) {
+    StrictTerminal wide(25, 80);
+    wide.draw_ambiguous_wide();
+    wide.feed(session.output());
+    std::vector<std::string> differ;
+    for (int row = 0; row < 25 && differ.size() < 10; ++row) {
+        for (int column = 0; column < 80 && differ.size() < 10; ++column) {
+            if (wide.cell(row, column).glyph != session.screen().glyph(row, column)) {
+                differ.push_back(std::to_string(row) + "," + std::to_string(column));
+            }
+        }
+    }
+    return differ;
+}
+
+// The terminal's answer, keys typed before the viewer started and keys that
+// came with the answer: every key counts, and the glyphs follow the answer.
+TEST(AmbiguousWidth, TheAnswerChoosesTheGlyphsAndNoTypedKeyIsLost) {
+    struct Case {
+        const char* name;
+        std::string reply; // typed when the viewer asks; "" never answers
+        bool wide;
+        int downs; // Down keys typed in all
+    };
+    const std::string around_wide =
+        std::string(down) + std::string(wide_answer) + std::string(down);
+    const Case cases[] = {
+        {"wide", around_wide, true, 3},
+        {"narrow", std::string(down) + std::string(narrow_answer), false, 2},
+        {"never answers", "", false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PtyOptions options;
+        options.environment = {"LANG=ja_JP.UTF-8"};
+        options.cursor_reply = c.reply;
+        PtySession session({binary, sample}, options);
+        session.send(down);
+        ASSERT_TRUE(wait_ready(session));
+        EXPECT_EQ(line_field(session), std::to_string(1 + c.downs));
+        EXPECT_NE(session.output().find(ask_cursor), std::string::npos);
+        // The sample's title box has double sides.
+        EXPECT_EQ(session.screen().glyph(1, 1), c.wide ? U'|' : U'║');
+        if (c.wide) {
+            EXPECT_EQ(wide_differences(session), std::vector<std::string>{});
+        } else {
+            EXPECT_NE(wide_differences(session), std::vector<std::string>{});
+        }
+        // An answer that comes after the wait is no key. Where none came in
+        // time, a wide one repaints in the narrow form; a second answer
+        // changes nothing.
+        const std::string before = session.screen().dump();
+        session.send(wide_answer);
+        session.wait_quiet();
+        if (c.reply.empty()) {
+            EXPECT_EQ(session.screen().glyph(1, 1), U'|');
+            EXPECT_EQ(wide_differences(session), std::vector<std::string>{});
+        } else {
+            EXPECT_EQ(session.screen().dump(), before);
+        }
+        EXPECT_EQ(line_field(session), std::to_string(1 + c.downs));
+        session.send(escape);
+        EXPECT_EQ(session.wait_exit(), 0);
+        // The user's screen shows the echo of the key typed before the start.
+        expect_same_settings(session.initial_settings(), session.terminal_settings());
+        EXPECT_FALSE(session.screen().alternate_screen());
+    }
+}
+
+// Outside the three languages, and where terminfo has no way to ask, the
+// terminal is not asked and the glyphs go as they are.
+TEST(AmbiguousWidth, NoQuestionOutsideTheLanguagesOrWithoutTheCapability) {
+    const std::vector<std::vector<std::string>> environments = {
+        {"LANG=C.UTF-8"}, {"LANG=en_US.UTF-8"}, {"LANG=ko_KR.UTF-8", "TERM=sun"}};
+    for (const auto& environment : environments) {
+        SCOPED_TRACE(environment.back());
+        PtyOptions options;
+        options.environment = environment;
+        options.cursor_reply = std::string(wide_answer);
+        PtySession session({binary, sample}, options);
+        ASSERT_TRUE(wait_ready(session));
+        EXPECT_EQ(session.output().find(ask_cursor), std::string::npos);
+        EXPECT_EQ(session.screen().glyph(1, 1), U'╔');
+        session.send(escape);
+        EXPECT_EQ(session.wait_exit(), 0);
+    }
+}
+
+} // namespace
