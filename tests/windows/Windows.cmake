@@ -10,7 +10,7 @@ set_target_properties(gtest gtest_main PROPERTIES COMPILE_OPTIONS "")
 include(GoogleTest)
 
 file(GLOB WINDOWS_UNIT_SOURCES CONFIGURE_DEPENDS pc/windows/*_test.cpp)
-add_executable(glancer_windows_tests ${WINDOWS_UNIT_SOURCES} console/keys_test.cpp
+add_executable(glancer_windows_tests ${WINDOWS_UNIT_SOURCES} console/keys_test.cpp pc/shown_rows_test.cpp
                                      viewer/apply_key_test.cpp)
 target_link_libraries(glancer_windows_tests PRIVATE glancer_core gtest_main)
 gtest_discover_tests(glancer_windows_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
