@@ -20,6 +20,12 @@ gtest_discover_tests(glancer_windows_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIM
 add_executable(console_probe windows/console_probe.cpp)
 target_link_libraries(console_probe PRIVATE glancer_pc)
 
+# The machine failing with the console taken (beside the probe, where the
+# end-to-end cases find it).
+add_executable(glancer_failing e2e/failing_main.cpp)
+target_link_libraries(glancer_failing PRIVATE glancer_core)
+add_dependencies(console_probe glancer_failing)
+
 set(GLANCER_POSIX_BINARY "" CACHE FILEPATH
     "The POSIX build's glancer, the reference of the end-to-end cases")
 if(GLANCER_POSIX_BINARY)
@@ -29,9 +35,9 @@ if(GLANCER_POSIX_BINARY)
   # window (wineconsole) on an X display, Xvfb's when none is given, with a
   # buffer taller than its window.
   set(GLANCER_E2E_TMUX first_screen key_walk ctrl_c given_back messages wide_name resize
-                       code_page short_console files alt_keypad control_event)
+                       code_page short_console files alt_keypad control_event failure)
   set(GLANCER_E2E_CONSOLE first_screen key_walk given_back control_event scrolled short_console
-                          files alt_keypad resize)
+                          files alt_keypad resize failure)
   find_program(GLANCER_XVFB Xvfb)
   if(NOT GLANCER_XVFB)
     message(WARNING "Xvfb not found: no end-to-end cases in a console window")

@@ -27,7 +27,9 @@
 // What a console holds: "modes INPUT OUTPUT CODE-PAGE ATTRIBUTE"
 // (modes and attribute in hex), "cursor ROW
 // COLUMN VISIBLE SIZE" (0-based, in the window), "buffer COLUMNS ROWS
-// WINDOW-TOP" (the buffer's size, the window's first row), then one line per window
+// WINDOW-TOP" (the buffer's size, the window's first row), "palette" and
+// the sixteen colours as 0xBBGGRR (none when the console does not say),
+// then one line per window
 // row of four hex digits a cell: its byte in the code page that
 // GLANCER_CODEPAGE names, 437 by default (?? for a glyph outside it), and
 // its attribute. Exit 2: no such process or no console.
@@ -126,6 +128,16 @@ std::string describe_console() {
                           static_cast<unsigned long>(cursor.dwSize), info.dwSize.X, info.dwSize.Y,
                           info.srWindow.Top);
             text = line;
+            CONSOLE_SCREEN_BUFFER_INFOEX colours{};
+            colours.cbSize = sizeof colours;
+            text += "palette";
+            if (GetConsoleScreenBufferInfoEx(output, &colours)) {
+                for (const COLORREF colour : colours.ColorTable) {
+                    std::snprintf(line, sizeof line, " %06lX", static_cast<unsigned long>(colour));
+                    text += line;
+                }
+            }
+            text += "\n";
             for (SHORT row = 0; row < rows; ++row) {
                 for (SHORT column = 0; column < columns; ++column) {
                     const CHAR_INFO& cell = cells[static_cast<std::size_t>(row * columns + column)];

@@ -144,7 +144,9 @@ class Run:
             # A holder of its own image for each, read by the probe apart.
             self.holder = self.path("holder%d.exe" % self.starts)
             shutil.copy(self.probe, self.holder)
-            os.remove(self.path("exit"))
+            for record in ("exit", "state"):
+                if os.path.exists(self.path(record)):
+                    os.remove(self.path(record))
             if self.route == "tmux":
                 self.tmux(["kill-window", "-t", "win"], check=False)
         if self.route == "console":
@@ -199,8 +201,19 @@ class Run:
             return None
 
     def found_state(self):
-        with open(self.path("state")) as f:
-            return parse_probe(f.read())
+        """The console as the holder found it, once it has written it all."""
+        last = [None]
+
+        def written():
+            try:
+                with open(self.path("state")) as f:
+                    text = f.read()
+            except FileNotFoundError:
+                return None
+            done = text and text == last[0]
+            last[0] = text
+            return text if done else None
+        return parse_probe(wait_for("the holder's record", written))
 
     # ---- the POSIX build ----
 
@@ -234,11 +247,11 @@ def quote(word):
 def parse_probe(text):
     lines = text.splitlines()
     header = {}
-    for line in lines[:3]:
+    for line in lines[:4]:
         words = line.split()
         header[words[0]] = words[1:]
     rows = []
-    for line in lines[3:]:
+    for line in lines[4:]:
         cells = []
         for i in range(0, len(line), 4):
             byte, attribute = line[i:i + 2], line[i + 2:i + 4]
@@ -550,6 +563,28 @@ def case_alt_keypad(run):
         run.windows_console()))
 
 
+def case_failure(run):
+    # A failure with the console taken: an allocation that cannot be met,
+    # an exception no one catches. The console is given back first, then
+    # one line goes to standard error (here the console) and the exit code
+    # is 1.
+    failing = os.path.join(os.path.dirname(run.probe), "glancer_failing.exe")
+    for how, message in [("new", "Out of memory"), ("bad_alloc", "Out of memory"),
+                         ("other", "Unexpected error")]:
+        run.glancer = run.path("failing-%s.exe" % how)
+        shutil.copy(failing, run.glancer)
+        run.start_windows([how], USER_LINES)
+        found = run.found_state()[1]
+        wait_for("the console taken", lambda: (lambda c: c and c[1] != found)(
+            run.windows_console()))
+        run.keys("win", "Escape")
+        code = exit_code(run)
+        rows = [row_text(row).rstrip() for row in run.windows_console()[1]]
+        expect(code == 1, "%s: exit code %r" % (how, code))
+        expect("user line 40" in rows and rows[rows.index("user line 40") + 1] == message,
+               "%s gave back:\n%s" % (how, "\n".join(rows)))
+
+
 def case_files(run):
     # A name longer than MAX_PATH opens; so does a file another program
     # holds open for writing; the console itself, by any of its names, is
@@ -653,6 +688,7 @@ CASES = {
     "short_console": case_short_console,
     "alt_keypad": case_alt_keypad,
     "files": case_files,
+    "failure": case_failure,
 }
 
 

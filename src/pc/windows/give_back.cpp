@@ -3,6 +3,8 @@
 
 #include "pc/windows/give_back.hpp"
 
+#include "pc/windows/screen.hpp"
+
 #include <algorithm>
 
 namespace pc::windows {
@@ -21,13 +23,7 @@ void restore_palette(const HostState& h) {
                    std::begin(f.colours.ColorTable))) {
         return;
     }
-    std::copy(std::begin(f.colours.ColorTable), std::end(f.colours.ColorTable),
-              std::begin(now.ColorTable));
-    // The call takes the window's right and bottom one past the last cell,
-    // which the reading call gives as the last cell itself.
-    ++now.srWindow.Right;
-    ++now.srWindow.Bottom;
-    SetConsoleScreenBufferInfoEx(h.output, &now);
+    set_colours(h.output, f.colours.ColorTable);
 }
 
 // Blanks the user's buffer, when it was drawn into for want of a buffer of

@@ -46,20 +46,39 @@ bool fit_buffer(HANDLE buffer, SHORT columns, SHORT rows) {
            SetConsoleWindowInfo(buffer, TRUE, &window);
 }
 
-// Gives a buffer the VGA's colours, where the console takes them; the rest
-// of what it says of the buffer is set again as it is.
-void set_vga_colours(HANDLE buffer) {
+} // namespace
+
+bool set_colours(HANDLE buffer, const COLORREF* colours) {
     CONSOLE_SCREEN_BUFFER_INFOEX info{};
     info.cbSize = sizeof info;
     if (!GetConsoleScreenBufferInfoEx(buffer, &info)) {
-        return; // the console's own colours stand
+        return false; // the console's own colours stand
     }
-    std::copy(vga_colours.begin(), vga_colours.end(), std::begin(info.ColorTable));
-    // The call takes the window's right and bottom one past the last cell.
+    const SMALL_RECT window = info.srWindow;
+    std::copy(colours, colours + 16, std::begin(info.ColorTable));
+    // The rest is set again as it was read. Windows' console takes the
+    // window's right and bottom one past the last cell, which the reading
+    // call gives as the last cell itself; wine takes them as read.
     ++info.srWindow.Right;
     ++info.srWindow.Bottom;
-    SetConsoleScreenBufferInfoEx(buffer, &info);
+    if (!SetConsoleScreenBufferInfoEx(buffer, &info)) {
+        --info.srWindow.Right;
+        --info.srWindow.Bottom;
+        if (!SetConsoleScreenBufferInfoEx(buffer, &info)) {
+            return false;
+        }
+    }
+    // Should the console have taken the window one larger, it is put back.
+    CONSOLE_SCREEN_BUFFER_INFO now{};
+    if (GetConsoleScreenBufferInfo(buffer, &now) &&
+        (now.srWindow.Right != window.Right || now.srWindow.Bottom != window.Bottom ||
+         now.srWindow.Left != window.Left || now.srWindow.Top != window.Top)) {
+        SetConsoleWindowInfo(buffer, TRUE, &window);
+    }
+    return true;
 }
+
+namespace {
 
 // Notes the whole window as blank in the attributes found: the parts of
 // the window the video memory does not reach stay so.
@@ -143,15 +162,13 @@ bool open_own_screen(HostState& h) {
     hidden.bVisible = FALSE;
     // Output that wrapped would move the picture under the cells; processed
     // output rings a BEL rather than drawing it.
+    // The VGA's colours, where the console keeps them, go first: the
+    // buffer's size is set after them, whatever they did to it.
+    set_colours(buffer, vga_colours.data());
     if (!fit_buffer(buffer, static_cast<SHORT>(found.Right - found.Left + 1),
                     static_cast<SHORT>(found.Bottom - found.Top + 1)) ||
         !SetConsoleMode(buffer, ENABLE_PROCESSED_OUTPUT) ||
-        !SetConsoleCursorInfo(buffer, &hidden)) {
-        CloseHandle(buffer);
-        return false;
-    }
-    set_vga_colours(buffer);
-    if (!SetConsoleActiveScreenBuffer(buffer)) {
+        !SetConsoleCursorInfo(buffer, &hidden) || !SetConsoleActiveScreenBuffer(buffer)) {
         CloseHandle(buffer);
         return false;
     }

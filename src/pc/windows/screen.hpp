@@ -13,6 +13,9 @@ namespace pc::windows {
 // wrapping and the cursor hidden, and makes it the console's active buffer.
 // False when the console will not: the user's buffer is then drawn into.
 bool open_own_screen(HostState& h);
+// Gives a screen buffer these sixteen colours, its size and window kept;
+// false when the console will not.
+bool set_colours(HANDLE buffer, const COLORREF* colours);
 // Draws video into the taken console's window (only the rows that changed
 // since the last time, every row after a resize: the own buffer is first
 // made the window's size again), places or hides the cursor, and rings the
