@@ -22,6 +22,8 @@
 //   console_probe --key IMAGE-PATH VIRTUAL-KEY CHARACTER: attaches to the
 //     console of that image and puts into its input the press and release
 //     of one key (both in hex; a key with no character is a grey key).
+//   console_probe --running IMAGE-PATH: whether a process of that image
+//     runs (exit 0), without attaching to its console.
 //   console_probe --write-open FILE: holds FILE open for writing, as a
 //     program that writes a log does, until it is ended.
 // What a console holds: "modes INPUT OUTPUT CODE-PAGE ATTRIBUTE"
@@ -364,6 +366,9 @@ int main(int argc, char** argv) {
     const std::string mode = argc >= 2 ? argv[1] : "";
     if (mode == "--hold") {
         return hold(argc, argv);
+    }
+    if (mode == "--running" && argc == 3) {
+        return find_process(windows_path(argv[2])) != 0 ? 0 : 2;
     }
     if (mode == "--write-open" && argc == 3) {
         return write_open(argv[2]);

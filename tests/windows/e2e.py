@@ -585,6 +585,33 @@ def case_failure(run):
                "%s gave back:\n%s" % (how, "\n".join(rows)))
 
 
+def case_double_click(run):
+    # Started with no argument in a console of its own, as a double-click
+    # starts it: the usage line stays until a key is pressed.
+    console = subprocess.Popen(
+        [os.path.join(os.path.dirname(run.wine), "wineconsole"), run.glancer],
+        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+        start_new_session=True, env=dict(os.environ, WINEDEBUG="-all", DISPLAY=run.display))
+    run.consoles.append(console)
+
+    def usage_shown():
+        shown = run.windows_console(run.glancer)
+        return shown and any(row_text(row).startswith("Usage: GLANCER filename.ext")
+                             for row in shown[1])
+    # No look into the console until the program waits: a process that
+    # attaches to it makes the console no longer the program's alone.
+    wait_for("the program", lambda: run.probe_run(["--running", run.glancer]) == 0)
+    time.sleep(2)
+    expect(console.poll() is None, "the console closed without a key")
+    wait_for("the usage line", usage_shown)
+    run.keys("win", "a")
+    try:
+        console.wait(timeout=WAIT_SECONDS)
+    except subprocess.TimeoutExpired:
+        raise Failure("a key did not close the console")
+    run.consoles.remove(console)
+
+
 def case_files(run):
     # A name longer than MAX_PATH opens; so does a file another program
     # holds open for writing; the console itself, by any of its names, is
@@ -689,6 +716,7 @@ CASES = {
     "alt_keypad": case_alt_keypad,
     "files": case_files,
     "failure": case_failure,
+    "double_click": case_double_click,
 }
 
 
