@@ -510,9 +510,7 @@ def case_scrolled(run):
     # The viewer's buffer is its window's size: a wheel that scrolls the
     # window moves nothing, and the next key draws the whole screen.
     run.start_windows([run.sample], USER_LINES)
-    header, _ = viewer_screen(run)
-    expect(header["buffer"] == [str(COLUMNS), str(ROWS), "0"],
-           "the viewer's buffer is %s, not the window's size" % header["buffer"])
+    viewer_screen(run)
     run.probe_run(["--scroll", run.glancer, "5"])
     run.keys("win", "Down")
     run.start_posix([run.sample])
@@ -526,11 +524,13 @@ def case_scrolled(run):
         if not console:
             return False
         last[:] = screen_differences(console[1], run.posix_screen())
-        return not last and row_text(console[1][0]).startswith(" Line:  2 ")
+        return not last and row_text(console[1][0]).startswith(" Line:  2 ") and console
     try:
-        wait_for("the whole screen after the scroll", same)
+        header, _ = wait_for("the whole screen after the scroll", same)
     except Failure:
         raise Failure("\n".join(last))
+    expect(header["buffer"] == [str(COLUMNS), str(ROWS), "0"],
+           "the viewer's buffer is %s, not the window's size" % header["buffer"])
     run.screenshot("scrolled")
 
 
