@@ -493,7 +493,8 @@ def case_given_back(run):
 def case_control_event(run):
     # Ctrl-C sent to the console's processes as an event, as a console
     # with processed input sends it (wine sends no Ctrl-Break): the viewer
-    # goes on, and after Escape the user's screen is back.
+    # goes on, as it does after a bell, and after Escape the user's screen
+    # is back.
     run.start_windows([run.sample], USER_LINES)
     before = viewer_screen(run)[1]
     expect(run.probe_run(["--event", run.glancer, "c"]) == 0, "no control event sent")
@@ -501,6 +502,10 @@ def case_control_event(run):
     console = run.windows_console()
     expect(console is not None and run.windows_exit() is None, "the event ended the viewer")
     expect(console[1] == before, "the event changed the screen")
+    # Up on line 1 rings the bell: a BEL to the console, which draws nothing.
+    run.keys("win", "Up")
+    time.sleep(SETTLE_SECONDS)
+    expect(run.windows_console()[1] == before, "the bell changed the screen")
     run.keys("win", "Escape")
     expect(exit_code(run) == 0, "exit code after Escape")
     expect_given_back(run)
