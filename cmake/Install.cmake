@@ -23,6 +23,7 @@ endif()
 
 # The manual page names the sample where this install puts it.
 set(GLANCER_SAMPLE_PATH ${CMAKE_INSTALL_PREFIX}/${GLANCER_DOC_DIR}/examples/sample.txt)
+set(GLANCER_SAMPLE_866_PATH ${CMAKE_INSTALL_PREFIX}/${GLANCER_DOC_DIR}/examples/sample\\-866.txt)
 set(GLANCER_MANUAL ${PROJECT_BINARY_DIR}/manual/glancer.1)
 configure_file(${PROJECT_SOURCE_DIR}/docs/glancer.1.in ${GLANCER_MANUAL} @ONLY)
 # The Debian changelog, with this version and maintainer.

@@ -65,4 +65,16 @@ void teletype(Video& video, const char* bytes, std::size_t length) {
     }
 }
 
+int shown_video_row(const Video& video, int height, int shown_row) {
+    const int shown = std::min<int>(height, video.rows);
+    if (shown_row < 0 || shown_row >= shown) {
+        return -1;
+    }
+    const int screen_last = std::min<int>(video.rows, default_rows) - 1;
+    if (shown_row == shown - 1 && shown <= screen_last) {
+        return screen_last;
+    }
+    return shown_row;
+}
+
 } // namespace pc

@@ -83,4 +83,12 @@ Video make_video(std::int16_t rows, std::int16_t columns, std::int16_t mode);
 // scrolls up when a line feed passes the last row.
 void teletype(Video& video, const char* bytes, std::size_t length);
 
+// The row of the video memory that the screen's row shown_row shows, on a
+// screen of height rows (rows past the video memory's end show none: -1).
+// The PC screen's last row, the status row, stays on a shorter screen's last
+// row, and the rows just above it are the ones left out; a video memory
+// taller than the PC's 25 rows holds only blanks below them, which a shorter
+// screen leaves out too. Every host shows the rows by this one rule.
+int shown_video_row(const Video& video, int height, int shown_row);
+
 } // namespace pc

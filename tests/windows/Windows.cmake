@@ -5,7 +5,7 @@ include(${PROJECT_SOURCE_DIR}/cmake/GoogleTestSource.cmake)
 include(GoogleTest)
 
 file(GLOB WINDOWS_UNIT_SOURCES CONFIGURE_DEPENDS pc/windows/*_test.cpp)
-add_executable(glancer_windows_tests ${WINDOWS_UNIT_SOURCES} console/keys_test.cpp
+add_executable(glancer_windows_tests ${WINDOWS_UNIT_SOURCES} console/keys_test.cpp pc/shown_rows_test.cpp
                                      viewer/apply_key_test.cpp)
 target_link_libraries(glancer_windows_tests PRIVATE glancer_core gtest_main)
 gtest_discover_tests(glancer_windows_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
@@ -15,18 +15,44 @@ gtest_discover_tests(glancer_windows_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIM
 add_executable(console_probe windows/console_probe.cpp)
 target_link_libraries(console_probe PRIVATE glancer_pc)
 
+# The machine failing with the console taken (beside the probe, where the
+# end-to-end cases find it).
+add_executable(glancer_failing e2e/failing_main.cpp)
+target_link_libraries(glancer_failing PRIVATE glancer_core)
+add_dependencies(console_probe glancer_failing)
+
 set(GLANCER_POSIX_BINARY "" CACHE FILEPATH
     "The POSIX build's glancer, the reference of the end-to-end cases")
 if(GLANCER_POSIX_BINARY)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
   find_program(GLANCER_TMUX tmux REQUIRED)
-  foreach(case first_screen key_walk ctrl_c given_back messages wide_name resize code_page)
-    add_test(NAME windows_e2e.${case}
-             COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/windows/e2e.py ${case}
-                     ${GLANCER_WINE} $<TARGET_FILE:glancer> $<TARGET_FILE:console_probe>
-                     ${GLANCER_POSIX_BINARY} ${PROJECT_SOURCE_DIR}/examples/sample.txt)
-    # Not through the emulator: the script runs wine itself.
-    set_tests_properties(windows_e2e.${case} PROPERTIES TIMEOUT 180)
+  # Two routes: wine's console on a terminal in tmux, and a real console
+  # window (wineconsole) on an X display, Xvfb's when none is given, with a
+  # buffer taller than its window.
+  set(GLANCER_E2E_TMUX first_screen key_walk ctrl_c given_back messages wide_name resize
+                       code_page short_console files alt_keypad control_event failure)
+  set(GLANCER_E2E_CONSOLE first_screen key_walk given_back control_event scrolled short_console
+                          files alt_keypad resize failure double_click)
+  find_program(GLANCER_XVFB Xvfb)
+  if(NOT GLANCER_XVFB)
+    message(WARNING "Xvfb not found: no end-to-end cases in a console window")
+    set(GLANCER_E2E_CONSOLE "")
+  endif()
+  foreach(route tmux console)
+    string(TOUPPER ${route} route_list)
+    foreach(case ${GLANCER_E2E_${route_list}})
+      set(name windows_e2e.${case})
+      if(route STREQUAL "console")
+        set(name windows_console.${case})
+      endif()
+      add_test(NAME ${name}
+               COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/windows/e2e.py ${case}
+                       ${route} ${GLANCER_WINE} $<TARGET_FILE:glancer>
+                       $<TARGET_FILE:console_probe> ${GLANCER_POSIX_BINARY}
+                       ${PROJECT_SOURCE_DIR}/examples/sample.txt)
+      # Not through the emulator: the script runs wine itself.
+      set_tests_properties(${name} PROPERTIES TIMEOUT 180)
+    endforeach()
   endforeach()
 else()
   message(WARNING "GLANCER_POSIX_BINARY not set: no end-to-end cases")

@@ -1,19 +1,42 @@
-// The console side of the end-to-end tests, in two uses.
+// The console side of the end-to-end tests.
 //   console_probe IMAGE-PATH: finds the process of that image, attaches to
 //     its console and prints what the console holds.
-//   console_probe --hold STATE-FILE EXIT-FILE PROGRAM ARGUMENTS...: writes
-//     what its console holds into STATE-FILE, runs the program in the same
-//     console, writes its exit code into EXIT-FILE and then keeps the
-//     console alive (until it is ended), so that it can be read afterwards.
+//   console_probe --hold [--buffer ROWS] [--window COLUMNS ROWS] [--lines N]
+//     STATE-FILE EXIT-FILE PROGRAM ARGUMENTS...: makes its console's buffer
+//     ROWS tall and its window this size, writes N numbered lines of its
+//     own into it (the user's earlier output), writes what its console
+//     holds into STATE-FILE, runs the program in the same console, writes
+//     its exit code into EXIT-FILE and then keeps the console alive (until
+//     it is ended), so that it can be read afterwards.
 //   console_probe --resize IMAGE-PATH COLUMNS ROWS: attaches to the console
 //     of that image and gives it a buffer and window of this size.
+//   console_probe --scroll IMAGE-PATH ROWS: attaches to the console of that
+//     image and moves its window that many rows down its buffer, as the
+//     mouse wheel does (nothing where the buffer is no taller).
+//   console_probe --event IMAGE-PATH c|break: attaches to the console of
+//     that image and sends its processes the Ctrl-C or Ctrl-Break event.
+//   console_probe --alt-keypad IMAGE-PATH DIGITS CHARACTER: attaches to the
+//     console of that image and puts into its input the records of Alt held
+//     while the keypad's DIGITS are typed, the release of Alt carrying
+//     CHARACTER (hex), as the console composes it.
+//   console_probe --key IMAGE-PATH VIRTUAL-KEY CHARACTER: attaches to the
+//     console of that image and puts into its input the press and release
+//     of one key (both in hex; a key with no character is a grey key).
+//   console_probe --running IMAGE-PATH: whether a process of that image
+//     runs (exit 0), without attaching to its console.
+//   console_probe --write-open FILE: holds FILE open for writing, as a
+//     program that writes a log does, until it is ended.
 // What a console holds: "modes INPUT OUTPUT CODE-PAGE ATTRIBUTE"
 // (modes and attribute in hex), "cursor ROW
-// COLUMN VISIBLE SIZE" (0-based, in the window), then one line per window
+// COLUMN VISIBLE SIZE" (0-based, in the window), "buffer COLUMNS ROWS
+// WINDOW-TOP" (the buffer's size, the window's first row), "palette" and
+// the sixteen colours as 0xBBGGRR (none when the console does not say),
+// then one line per window
 // row of four hex digits a cell: its byte in the code page that
 // GLANCER_CODEPAGE names, 437 by default (?? for a glyph outside it), and
 // its attribute. Exit 2: no such process or no console.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
@@ -97,14 +120,26 @@ std::string describe_console() {
         std::vector<CHAR_INFO> cells(static_cast<std::size_t>(rows * columns));
         SMALL_RECT region = info.srWindow;
         if (ReadConsoleOutputW(output, cells.data(), COORD{columns, rows}, COORD{0, 0}, &region)) {
-            char line[80];
-            std::snprintf(line, sizeof line, "modes %lX %lX %u %02X\ncursor %d %d %d %lu\n",
+            char line[128];
+            std::snprintf(line, sizeof line,
+                          "modes %lX %lX %u %02X\ncursor %d %d %d %lu\nbuffer %d %d %d\n",
                           static_cast<unsigned long>(input_mode),
                           static_cast<unsigned long>(output_mode), GetConsoleOutputCP(),
                           info.wAttributes & 0xFF, info.dwCursorPosition.Y - info.srWindow.Top,
                           info.dwCursorPosition.X - info.srWindow.Left, cursor.bVisible ? 1 : 0,
-                          static_cast<unsigned long>(cursor.dwSize));
+                          static_cast<unsigned long>(cursor.dwSize), info.dwSize.X, info.dwSize.Y,
+                          info.srWindow.Top);
             text = line;
+            CONSOLE_SCREEN_BUFFER_INFOEX colours{};
+            colours.cbSize = sizeof colours;
+            text += "palette";
+            if (GetConsoleScreenBufferInfoEx(output, &colours)) {
+                for (const COLORREF colour : colours.ColorTable) {
+                    std::snprintf(line, sizeof line, " %06lX", static_cast<unsigned long>(colour));
+                    text += line;
+                }
+            }
+            text += "\n";
             for (SHORT row = 0; row < rows; ++row) {
                 for (SHORT column = 0; column < columns; ++column) {
                     const CHAR_INFO& cell = cells[static_cast<std::size_t>(row * columns + column)];
@@ -135,18 +170,74 @@ BOOL WINAPI ignore_break(DWORD event) {
     return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? TRUE : FALSE;
 }
 
+// Opens the console's active screen buffer.
+HANDLE open_console_output() {
+    return CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                       nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
+// Makes the console's buffer rows tall (0: as it is) and its window columns
+// x window_rows (0: as it is), then writes lines numbered lines into it.
+void prepare_console(SHORT buffer_rows, SHORT columns, SHORT window_rows, int lines) {
+    const HANDLE output = open_console_output();
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (GetConsoleScreenBufferInfo(output, &info)) {
+        const SHORT width = columns > 0 ? columns : info.dwSize.X;
+        const SHORT height = window_rows > 0
+                                 ? window_rows
+                                 : static_cast<SHORT>(info.srWindow.Bottom - info.srWindow.Top + 1);
+        const SHORT tall = buffer_rows > 0 ? buffer_rows : info.dwSize.Y;
+        const SMALL_RECT window{0, 0, static_cast<SHORT>(width - 1),
+                                static_cast<SHORT>(height - 1)};
+        SetConsoleWindowInfo(output, TRUE, &window);
+        SetConsoleScreenBufferSize(output, COORD{width, std::max(tall, height)});
+        SetConsoleWindowInfo(output, TRUE, &window);
+    }
+    for (int line = 1; line <= lines; ++line) {
+        const std::wstring text = L"user line " + std::to_wstring(line) + L"\r\n";
+        DWORD written = 0;
+        WriteConsoleW(output, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    }
+    CloseHandle(output);
+}
+
 // Runs the program in this console, records its exit code, holds on.
-int hold(const char* state_file, const char* exit_file) {
-    write_file(state_file, describe_console());
+int hold(int argc, char** argv) {
+    int first = 2; // the first word after the options
+    SHORT buffer_rows = 0;
+    SHORT columns = 0;
+    SHORT window_rows = 0;
+    int lines = 0;
+    for (;;) {
+        const std::string option = first < argc ? argv[first] : "";
+        if (option == "--buffer" && first + 1 < argc) {
+            buffer_rows = static_cast<SHORT>(std::atoi(argv[first + 1]));
+            first += 2;
+        } else if (option == "--window" && first + 2 < argc) {
+            columns = static_cast<SHORT>(std::atoi(argv[first + 1]));
+            window_rows = static_cast<SHORT>(std::atoi(argv[first + 2]));
+            first += 3;
+        } else if (option == "--lines" && first + 1 < argc) {
+            lines = std::atoi(argv[first + 1]);
+            first += 2;
+        } else {
+            break;
+        }
+    }
+    if (argc < first + 3) {
+        return 2;
+    }
+    prepare_console(buffer_rows, columns, window_rows, lines);
+    write_file(argv[first], describe_console());
     // Ctrl-C and Ctrl-Break reach every process of the console: they must
     // not end the holder. A handler, unlike ignoring them, is not inherited.
     SetConsoleCtrlHandler(ignore_break, TRUE);
-    // The program's command line: this one's from its fourth word on.
+    // The program's command line: this one's from the word after the files.
     int count = 0;
     wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count);
     std::wstring command;
-    for (int i = 4; i < count; ++i) {
-        command += (i > 4 ? L" \"" : L"\"") + std::wstring(words[i]) + L"\"";
+    for (int i = first + 2; i < count; ++i) {
+        command += (i > first + 2 ? L" \"" : L"\"") + std::wstring(words[i]) + L"\"";
     }
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -159,7 +250,87 @@ int hold(const char* state_file, const char* exit_file) {
         CloseHandle(child.hProcess);
         CloseHandle(child.hThread);
     }
-    write_file(exit_file, std::to_string(code) + "\n");
+    write_file(argv[first + 1], std::to_string(code) + "\n");
+    Sleep(INFINITE);
+    return 0;
+}
+
+// Moves the window of the attached console rows down its buffer.
+int scroll(SHORT rows) {
+    const HANDLE output = open_console_output();
+    const SMALL_RECT by{0, rows, 0, rows};
+    // Refused where the buffer is no taller than the window: nothing moves.
+    SetConsoleWindowInfo(output, FALSE, &by);
+    CloseHandle(output);
+    return 0;
+}
+
+// One key record of the keypad.
+INPUT_RECORD key_record(WORD virtual_key, WORD scan_code, wchar_t character, DWORD state,
+                        bool down) {
+    INPUT_RECORD record{};
+    record.EventType = KEY_EVENT;
+    KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+    key.bKeyDown = down ? TRUE : FALSE;
+    key.wRepeatCount = 1;
+    key.wVirtualKeyCode = virtual_key;
+    key.wVirtualScanCode = scan_code;
+    key.uChar.UnicodeChar = character;
+    key.dwControlKeyState = state | NUMLOCK_ON;
+    return record;
+}
+
+// Alt held, the keypad's digits typed, Alt released with the character.
+int alt_keypad(const char* digits, wchar_t character) {
+    // The keypad's scan codes of the digits 0 to 9.
+    constexpr WORD keypad_scan[10] = {0x52, 0x4F, 0x50, 0x51, 0x4B, 0x4C, 0x4D, 0x47, 0x48, 0x49};
+    const HANDLE input =
+        CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    std::vector<INPUT_RECORD> records;
+    records.push_back(key_record(VK_MENU, 0x38, 0, LEFT_ALT_PRESSED, true));
+    for (const char* d = digits; *d >= '0' && *d <= '9'; ++d) {
+        const int digit = *d - '0';
+        for (const bool down : {true, false}) {
+            records.push_back(key_record(static_cast<WORD>(VK_NUMPAD0 + digit), keypad_scan[digit],
+                                         0, LEFT_ALT_PRESSED, down));
+        }
+    }
+    records.push_back(key_record(VK_MENU, 0x38, character, 0, false));
+    DWORD written = 0;
+    const bool done =
+        WriteConsoleInputW(input, records.data(), static_cast<DWORD>(records.size()), &written) &&
+        written == records.size();
+    CloseHandle(input);
+    return done ? 0 : 2;
+}
+
+// A key pressed and released: its virtual key and character, a grey key
+// (marked enhanced) where it has no character.
+int press_key(WORD virtual_key, wchar_t character) {
+    const HANDLE input =
+        CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    const WORD scan = static_cast<WORD>(MapVirtualKeyW(virtual_key, MAPVK_VK_TO_VSC));
+    const DWORD state = character == 0 ? ENHANCED_KEY : 0;
+    const INPUT_RECORD records[2] = {key_record(virtual_key, scan, character, state, true),
+                                     key_record(virtual_key, scan, character, state, false)};
+    DWORD written = 0;
+    const bool done = WriteConsoleInputW(input, records, 2, &written) && written == 2;
+    CloseHandle(input);
+    return done ? 0 : 2;
+}
+
+// Holds a file open for writing until the process is ended.
+int write_open(const char* path) {
+    const std::wstring name = windows_path(path);
+    const HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return 2;
+    }
+    std::puts("open");
+    std::fflush(stdout);
     Sleep(INFINITE);
     return 0;
 }
@@ -192,15 +363,46 @@ int resize(SHORT columns, SHORT rows) {
 }
 
 int main(int argc, char** argv) {
-    if (argc >= 5 && std::string(argv[1]) == "--hold") {
-        return hold(argv[2], argv[3]);
+    const std::string mode = argc >= 2 ? argv[1] : "";
+    if (mode == "--hold") {
+        return hold(argc, argv);
     }
-    if (argc == 5 && std::string(argv[1]) == "--resize") {
+    if (mode == "--running" && argc == 3) {
+        return find_process(windows_path(argv[2])) != 0 ? 0 : 2;
+    }
+    if (mode == "--write-open" && argc == 3) {
+        return write_open(argv[2]);
+    }
+    if (mode == "--resize" && argc == 5) {
         if (!attach(argv[2])) {
             return 2;
         }
         return resize(static_cast<SHORT>(std::atoi(argv[3])),
                       static_cast<SHORT>(std::atoi(argv[4])));
+    }
+    if (mode == "--scroll" && argc == 4) {
+        return attach(argv[2]) ? scroll(static_cast<SHORT>(std::atoi(argv[3]))) : 2;
+    }
+    if (mode == "--event" && argc == 4) {
+        if (!attach(argv[2])) {
+            return 2;
+        }
+        SetConsoleCtrlHandler(ignore_break, TRUE);
+        const DWORD event = std::string(argv[3]) == "break" ? CTRL_BREAK_EVENT : CTRL_C_EVENT;
+        return GenerateConsoleCtrlEvent(event, 0) ? 0 : 2;
+    }
+    if (mode == "--alt-keypad" && argc == 5) {
+        if (!attach(argv[2])) {
+            return 2;
+        }
+        return alt_keypad(argv[3], static_cast<wchar_t>(std::strtoul(argv[4], nullptr, 16)));
+    }
+    if (mode == "--key" && argc == 5) {
+        if (!attach(argv[2])) {
+            return 2;
+        }
+        return press_key(static_cast<WORD>(std::strtoul(argv[3], nullptr, 16)),
+                         static_cast<wchar_t>(std::strtoul(argv[4], nullptr, 16)));
     }
     if (argc != 2) {
         std::fputs("usage: console_probe IMAGE-PATH\n", stderr);

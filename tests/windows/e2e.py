@@ -1,19 +1,26 @@
 #!/usr/bin/env python3
 """End-to-end cases of the Windows build under wine.
 
-The viewer runs under wine in a tmux window of its own (a private tmux
-server), started by the console probe's holder so that its console can be
-read during the run and after it ends. The console is read by the probe
+The viewer runs under wine, started by the console probe's holder so that
+its console can be read during the run and after it ends, by one of two
+routes: in a tmux window of its own (a private tmux server), wine's console
+drawn on the terminal; or in a real console window (`wineconsole`) on an X
+display, whose buffer is taller than its window, as conhost's are. The
+console window's keys are put into its input by the probe. The console is read by the probe
 (glyph, attribute byte and cursor of every cell), never from tmux's picture
 of it. The POSIX build runs in a second tmux window, in 24-bit colour, as
 the reference: its cells are read back into bytes and attributes.
 
-Usage: e2e.py CASE WINE GLANCER_EXE PROBE_EXE POSIX_GLANCER SAMPLE
+Usage: e2e.py CASE ROUTE WINE GLANCER_EXE PROBE_EXE POSIX_GLANCER SAMPLE
+ROUTE is tmux or console. The console route uses the X display in DISPLAY,
+or starts Xvfb for the case; with GLANCER_E2E_SCREENSHOTS set to a folder,
+it saves pictures of the display there.
 """
 
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -57,10 +64,23 @@ class Failure(Exception):
     pass
 
 
+# The console route's console: a buffer this tall, taller than its window.
+CONSOLE_BUFFER_ROWS = 300
+
+# tmux's key names and the bytes the walk sends, as the console's virtual
+# keys and characters for the console route.
+CONSOLE_KEYS = {
+    "Down": (0x28, 0), "Up": (0x26, 0), "NPage": (0x22, 0), "PPage": (0x21, 0),
+    "Left": (0x25, 0), "Right": (0x27, 0), "\x1b[F": (0x23, 0), "\x1b[H": (0x24, 0),
+    "Escape": (0x1B, 0x1B), "C-c": (0x43, 0x03),
+}
+
+
 class Run:
     """Tools and a temporary folder shared by the case."""
 
-    def __init__(self, args):
+    def __init__(self, route, args):
+        self.route = route
         self.wine, glancer, probe, self.posix, self.sample = args
         self.folder = tempfile.mkdtemp(prefix="glancer-e2e-")
         # Images of their own, so that the probe finds this case's processes.
@@ -73,51 +93,104 @@ class Run:
         # The display's code page of both builds, as GLANCER_CODEPAGE names
         # it, and the codec that reads their cells back.
         self.code_page, self.codec = "437", "cp437"
+        self.consoles = []  # the console route's wineconsoles
+        self.starts = 0  # viewers started
+        self.xvfb = None  # an X server of the case's own
+        self.display = os.environ.get("DISPLAY", "")
         self.tmux(["new-session", "-d", "-x", str(COLUMNS), "-y", str(ROWS), "-s", "idle",
                    "sleep 600"])
+        if route == "console" and not self.display:
+            self.start_xvfb()
 
     def tmux(self, args, check=True):
         return subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null"] + args,
                               check=check, capture_output=True, text=True).stdout
 
+    def start_xvfb(self):
+        read, write = os.pipe()
+        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0",
+                                      "1280x1024x24", "-nolisten", "tcp"], pass_fds=[write],
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as numbers:
+            self.display = ":" + numbers.readline().strip()
+
     def close(self):
+        for console in self.consoles:
+            # The holder and the program are wine processes of the console's
+            # process group.
+            os.killpg(console.pid, signal.SIGKILL)
+            console.wait()
+        if self.xvfb is not None:
+            self.xvfb.kill()
+            self.xvfb.wait()
         self.tmux(["kill-server"], check=False)
         shutil.rmtree(self.folder, ignore_errors=True)
 
+    def screenshot(self, name):
+        """A picture of the X display, where pictures are asked for."""
+        folder = os.environ.get("GLANCER_E2E_SCREENSHOTS")
+        if folder and self.route == "console":
+            subprocess.run(["import", "-display", self.display, "-window", "root",
+                            os.path.join(folder, name + ".png")], check=False)
+
     # ---- the Windows build ----
 
-    def start_windows(self, arguments):
-        command = [self.wine, self.holder, "--hold", self.path("state"), self.path("exit"),
-                   self.glancer] + arguments
+    def start_windows(self, arguments, hold=(), cwd=None):
+        """Starts the viewer, in the folder cwd if given; hold are the
+        holder's options (the console's size, the user's lines)."""
+        self.starts += 1
+        if self.starts > 1:
+            # A holder of its own image for each, read by the probe apart.
+            self.holder = self.path("holder%d.exe" % self.starts)
+            shutil.copy(self.probe, self.holder)
+            for record in ("exit", "state"):
+                if os.path.exists(self.path(record)):
+                    os.remove(self.path(record))
+            if self.route == "tmux":
+                self.tmux(["kill-window", "-t", "win"], check=False)
+        if self.route == "console":
+            hold = ["--buffer", str(CONSOLE_BUFFER_ROWS)] + list(hold)
+        command = [self.wine, self.holder, "--hold"] + list(hold) + [
+            self.path("state"), self.path("exit"), self.glancer] + arguments
+        if self.route == "console":
+            command[0] = os.path.join(os.path.dirname(self.wine), "wineconsole")
+            self.consoles.append(subprocess.Popen(
+                command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                stderr=subprocess.DEVNULL, start_new_session=True, cwd=cwd,
+                env=dict(os.environ, WINEDEBUG="-all", LANG="C.UTF-8", DISPLAY=self.display,
+                         GLANCER_CODEPAGE=self.code_page)))
+            return
         # wine reads the command line's bytes in the locale's encoding.
-        self.tmux(["new-window", "-d", "-t", "idle", "-n", "win", "-e", "WINEDEBUG=-all",
-                   "-e", "LANG=C.UTF-8", "-e", "GLANCER_CODEPAGE=" + self.code_page,
+        self.tmux(["new-window", "-d", "-t", "idle", "-n", "win", "-c", cwd or os.getcwd(),
+                   "-e", "WINEDEBUG=-all", "-e", "LANG=C.UTF-8",
+                   "-e", "GLANCER_CODEPAGE=" + self.code_page,
                    " ".join(quote(word) for word in command)])
 
     def path(self, name):
         return os.path.join(self.folder, name)
 
-    def windows_console(self):
+    def probe_run(self, arguments, output=subprocess.DEVNULL):
+        return subprocess.run([self.wine, self.probe] + arguments, stdout=output,
+                              stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL,
+                              env=dict(os.environ, WINEDEBUG="-all",
+                                       GLANCER_CODEPAGE=self.code_page)).returncode
+
+    def windows_console(self, image=None):
         """The console as the probe reads it: (header lines, rows of cells)."""
         # Into a file, not a pipe: a helper process that wine starts may
         # hold a pipe open for seconds after the probe has ended.
         with open(self.path("console"), "w+") as output:
-            result = subprocess.run([self.wine, self.probe, self.holder], stdout=output,
-                                    stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL,
-                                    env=dict(os.environ, WINEDEBUG="-all",
-                                             GLANCER_CODEPAGE=self.code_page))
+            code = self.probe_run([image or self.holder], output)
             output.seek(0)
             text = output.read()
-        return parse_probe(text) if result.returncode == 0 else None
+        return parse_probe(text) if code == 0 else None
 
     def resize(self, columns, rows):
         """Resizes the console from inside: wine's console does not follow
         the terminal's size."""
-        result = subprocess.run([self.wine, self.probe, "--resize", self.holder, str(columns),
-                                 str(rows)], stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL,
-                                env=dict(os.environ, WINEDEBUG="-all"))
-        expect(result.returncode == 0, "the console could not be resized")
+        expect(self.probe_run(["--resize", self.holder, str(columns), str(rows)]) == 0,
+               "the console could not be resized")
 
     def windows_exit(self):
         try:
@@ -128,13 +201,25 @@ class Run:
             return None
 
     def found_state(self):
-        with open(self.path("state")) as f:
-            return parse_probe(f.read())
+        """The console as the holder found it, once it has written it all."""
+        last = [None]
+
+        def written():
+            try:
+                with open(self.path("state")) as f:
+                    text = f.read()
+            except FileNotFoundError:
+                return None
+            done = text and text == last[0]
+            last[0] = text
+            return text if done else None
+        return parse_probe(wait_for("the holder's record", written))
 
     # ---- the POSIX build ----
 
-    def start_posix(self, arguments):
-        self.tmux(["new-window", "-d", "-t", "idle", "-n", "posix", "-e", "COLORTERM=truecolor",
+    def start_posix(self, arguments, cwd=None):
+        self.tmux(["new-window", "-d", "-t", "idle", "-n", "posix", "-c", cwd or os.getcwd(),
+                   "-e", "COLORTERM=truecolor",
                    "-e", "GLANCER_CODEPAGE=" + self.code_page,
                    " ".join(quote(word) for word in [self.posix] + arguments) + "; sleep 600"])
 
@@ -143,8 +228,13 @@ class Run:
         return parse_tmux(text, self.codec)
 
     def keys(self, window, key):
-        """One key to a window: a tmux key name, or literal bytes."""
-        if key.startswith("\x1b"):
+        """One key to a window: a tmux key name, or literal bytes; in the
+        console route's window, the key's records put into its input."""
+        if window == "win" and self.route == "console":
+            virtual_key, character = CONSOLE_KEYS.get(key, (ord(key[0]), ord(key[0])))
+            expect(self.probe_run(["--key", self.glancer, "%x" % virtual_key,
+                                   "%x" % character]) == 0, "no key for the console")
+        elif key.startswith("\x1b"):
             self.tmux(["send-keys", "-t", window, "-l", key])
         else:
             self.tmux(["send-keys", "-t", window, key])
@@ -157,11 +247,11 @@ def quote(word):
 def parse_probe(text):
     lines = text.splitlines()
     header = {}
-    for line in lines[:2]:
+    for line in lines[:4]:
         words = line.split()
         header[words[0]] = words[1:]
     rows = []
-    for line in lines[2:]:
+    for line in lines[4:]:
         cells = []
         for i in range(0, len(line), 4):
             byte, attribute = line[i:i + 2], line[i + 2:i + 4]
@@ -247,18 +337,18 @@ def screen_differences(windows_rows, posix_rows, codec="cp437"):
     return differences
 
 
-def viewer_screen(run):
+def viewer_screen(run, height=ROWS):
     """The Windows console once the viewer has drawn its first screen: the
     header and status rows are there and two looks in a row agree."""
     last = [None]
 
     def drawn():
         console = run.windows_console()
-        if not console or len(console[1]) < ROWS:
+        if not console or len(console[1]) < height:
             return None
         rows = console[1]
         ready = (row_text(rows[0]).startswith(" Line:") and
-                 row_text(rows[ROWS - 1]).startswith(" ESC=Quit") and rows == last[0])
+                 row_text(rows[height - 1]).startswith(" ESC=Quit") and rows == last[0])
         last[0] = rows
         return console if ready else None
     return wait_for("the viewer's first screen", drawn)
@@ -297,12 +387,14 @@ def case_wide_name(run):
     # A name beyond ASCII: opened by its wide form, shown in code page 437
     # with a stand-in for the character the code page lacks (only ASCII
     # letters are made capitals).
-    named = os.path.join(run.folder, "caf\u00e9 \u20ac \u00fc.txt")
-    shutil.copy(run.sample, named)
-    run.start_windows([named])
+    # The name is given as it stands in the case's folder, so that the
+    # header shows the whole of it wherever the folder is.
+    named = "caf\u00e9 \u20ac \u00fc.txt"
+    shutil.copy(run.sample, run.path(named))
+    run.start_windows([named], cwd=run.folder)
     rows = viewer_screen(run)[1]
     expect("CAF\u00e9 \u25a0 \u00fc.TXT" in row_text(rows[0]), row_text(rows[0]))
-    run.start_posix([named])
+    run.start_posix([named], cwd=run.folder)
     wait_for("the POSIX build's screen",
              lambda: row_text(run.posix_screen()[0]).startswith(" Line:"))
     differences = screen_differences(rows, run.posix_screen())
@@ -372,25 +464,201 @@ def case_ctrl_c(run):
     expect(exit_code(run) == 0, "exit code after Escape")
 
 
+# The user's own lines, written into the console before the viewer runs:
+# more than the window holds, so that its window has moved down the buffer.
+USER_LINES = ["--lines", "40"]
+
+
+def expect_given_back(run):
+    """The console as it was found: the user's buffer shown again with the
+    user's lines, cursor and modes as they were."""
+    found_header, found_rows = run.found_state()
+    header, rows = run.windows_console()
+    expect(header == found_header, "console %s, found %s" % (header, found_header))
+    expect(any(row_text(row).startswith("user line 40") for row in rows),
+           "the user's lines are gone:\n" + "\n".join(row_text(row).rstrip() for row in rows))
+    expect(rows == found_rows, "the user's screen changed")
+
+
 def case_given_back(run):
-    run.start_windows([run.sample])
+    run.start_windows([run.sample], USER_LINES)
     viewer_screen(run)
     run.keys("win", "Escape")
     code = exit_code(run)
     expect(code == 0, "exit code %d after Escape" % code)
-    found_header, _ = run.found_state()
-    header, rows = run.windows_console()
-    expect(header["modes"] == found_header["modes"],
-           "modes and code page %s, found %s" % (header["modes"], found_header["modes"]))
-    expect(header["cursor"] == ["0", "0"] + found_header["cursor"][2:],
-           "cursor %s, found %s" % (header["cursor"], found_header["cursor"]))
-    found_attribute = int(found_header["modes"][3], 16)
-    cells = {cell for row in rows for cell in row}
-    expect(cells == {(0x20, found_attribute)}, "screen not blank in the found colours")
+    expect_given_back(run)
+    run.screenshot("given-back")
+
+
+def case_control_event(run):
+    # Ctrl-C sent to the console's processes as an event, as a console
+    # with processed input sends it (wine sends no Ctrl-Break): the viewer
+    # goes on, as it does after a bell, and after Escape the user's screen
+    # is back.
+    run.start_windows([run.sample], USER_LINES)
+    before = viewer_screen(run)[1]
+    expect(run.probe_run(["--event", run.glancer, "c"]) == 0, "no control event sent")
+    time.sleep(1)  # time to act, if it did
+    console = run.windows_console()
+    expect(console is not None and run.windows_exit() is None, "the event ended the viewer")
+    expect(console[1] == before, "the event changed the screen")
+    # Up on line 1 rings the bell: a BEL to the console, which draws nothing.
+    run.keys("win", "Up")
+    time.sleep(SETTLE_SECONDS)
+    expect(run.windows_console()[1] == before, "the bell changed the screen")
+    run.keys("win", "Escape")
+    expect(exit_code(run) == 0, "exit code after Escape")
+    expect_given_back(run)
+
+
+def case_scrolled(run):
+    # The viewer's buffer is its window's size: a wheel that scrolls the
+    # window moves nothing, and the next key draws the whole screen.
+    run.start_windows([run.sample], USER_LINES)
+    viewer_screen(run)
+    run.probe_run(["--scroll", run.glancer, "5"])
+    run.keys("win", "Down")
+    run.start_posix([run.sample])
+    wait_for("the POSIX build's screen",
+             lambda: row_text(run.posix_screen()[0]).startswith(" Line:"))
+    run.keys("posix", "Down")
+    last = []
+
+    def same():
+        console = run.windows_console()
+        if not console:
+            return False
+        last[:] = screen_differences(console[1], run.posix_screen())
+        return not last and row_text(console[1][0]).startswith(" Line:  2 ") and console
+    try:
+        header, _ = wait_for("the whole screen after the scroll", same)
+    except Failure:
+        raise Failure("\n".join(last))
+    expect(header["buffer"] == [str(COLUMNS), str(ROWS), "0"],
+           "the viewer's buffer is %s, not the window's size" % header["buffer"])
+    run.screenshot("scrolled")
+
+
+def case_short_console(run):
+    # A console of 20 rows: rows 1 to 19 of the screen, then the status row.
+    height = 20
+    run.start_windows([run.sample], ["--window", str(COLUMNS), str(height)] + USER_LINES)
+    rows = viewer_screen(run, height)[1]
+    expect(len(rows) == height, "%d rows" % len(rows))
+    run.start_posix([run.sample])
+    wait_for("the POSIX build's screen",
+             lambda: row_text(run.posix_screen()[0]).startswith(" Line:"))
+    posix = run.posix_screen()
+    expected = posix[:height - 1] + [posix[ROWS - 1]]
+    differences = [row_text(w) + "\n" + row_text(p) for w, p in zip(rows, expected)
+                   if w[:COLUMNS] != p]
+    expect(not differences, "\n".join(differences))
+    run.screenshot("short-console")
+    run.keys("win", "Escape")
+    expect(exit_code(run) == 0, "exit code after Escape")
+    expect_given_back(run)
+
+
+def case_alt_keypad(run):
+    # Alt with 2, 0, 9 on the keypad types 209, which acts as Page Down.
+    run.start_windows([run.sample])
+    viewer_screen(run)
+    expect(run.probe_run(["--alt-keypad", run.glancer, "209", "2564"]) == 0, "no records put")
+    wait_for("Page Down", lambda: (lambda c: c and row_text(c[1][0]).startswith(" Line:  25 "))(
+        run.windows_console()))
+
+
+def case_failure(run):
+    # A failure with the console taken: an allocation that cannot be met,
+    # an exception no one catches. The console is given back first, then
+    # one line goes to standard error (here the console) and the exit code
+    # is 1.
+    failing = os.path.join(os.path.dirname(run.probe), "glancer_failing.exe")
+    for how, message in [("new", "Out of memory"), ("bad_alloc", "Out of memory"),
+                         ("other", "Unexpected error")]:
+        run.glancer = run.path("failing-%s.exe" % how)
+        shutil.copy(failing, run.glancer)
+        run.start_windows([how], USER_LINES)
+        found = run.found_state()[1]
+        wait_for("the console taken", lambda: (lambda c: c and c[1] != found)(
+            run.windows_console()))
+        run.keys("win", "Escape")
+        code = exit_code(run)
+        rows = [row_text(row).rstrip() for row in run.windows_console()[1]]
+        expect(code == 1, "%s: exit code %r" % (how, code))
+        expect("user line 40" in rows and rows[rows.index("user line 40") + 1] == message,
+               "%s gave back:\n%s" % (how, "\n".join(rows)))
+
+
+def case_double_click(run):
+    # Started with no argument in a console of its own, as a double-click
+    # starts it: the usage line stays until a key is pressed.
+    console = subprocess.Popen(
+        [os.path.join(os.path.dirname(run.wine), "wineconsole"), run.glancer],
+        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+        start_new_session=True, env=dict(os.environ, WINEDEBUG="-all", DISPLAY=run.display))
+    run.consoles.append(console)
+
+    def usage_shown():
+        shown = run.windows_console(run.glancer)
+        return shown and any(row_text(row).startswith("Usage: GLANCER filename.ext")
+                             for row in shown[1])
+    # No look into the console until the program waits: a process that
+    # attaches to it makes the console no longer the program's alone.
+    wait_for("the program", lambda: run.probe_run(["--running", run.glancer]) == 0)
+    time.sleep(2)
+    expect(console.poll() is None, "the console closed without a key")
+    wait_for("the usage line", usage_shown)
+    run.keys("win", "a")
+    try:
+        console.wait(timeout=WAIT_SECONDS)
+    except subprocess.TimeoutExpired:
+        raise Failure("a key did not close the console")
+    run.consoles.remove(console)
+
+
+def case_files(run):
+    # A name longer than MAX_PATH opens; so does a file another program
+    # holds open for writing; the console itself, by any of its names, is
+    # no file.
+    deep = run.folder
+    while len(deep) < 300:
+        deep = os.path.join(deep, "a-folder-of-forty-characters-or-so-long")
+    os.makedirs(deep)
+    long_name = os.path.join(deep, "sample.txt")
+    shutil.copy(run.sample, long_name)
+    run.start_windows([long_name])
+    viewer_screen(run)
+    run.keys("win", "Escape")
+    expect(exit_code(run) == 0, "exit code after the long name")
+
+    log = run.path("live.log")
+    shutil.copy(run.sample, log)
+    writer = subprocess.Popen([run.wine, run.probe, "--write-open", log], stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL, text=True,
+                              env=dict(os.environ, WINEDEBUG="-all"))
+    try:
+        expect(writer.stdout.readline().strip() == "open", "the log could not be held open")
+        run.start_windows([log])
+        viewer_screen(run)
+        run.keys("win", "Escape")
+        expect(exit_code(run) == 0, "exit code after the file held open")
+    finally:
+        writer.kill()
+        writer.wait()
+
+    for name in ["CON", "CONIN$", "CONOUT$", "con"]:
+        run.start_windows([name])
+        code = exit_code(run)
+        console = run.windows_console()
+        shown = "\n".join(row_text(row) for row in console[1]) if console else ""
+        expect(code == 1 and "Can't open file" in shown, "%s gave %r and exit %r" % (
+            name, shown.strip(), code))
 
 
 def case_resize(run):
-    # A smaller console shows the top left of the screen; at its size again,
+    # A smaller console shows the top left of the screen, the status row on
+    # its last row; at its size again,
     # with no key pressed, the screen is whole again; a larger one shows the
     # screen at its top left, blank around it in the colours found.
     run.start_windows([run.sample])
@@ -404,7 +672,9 @@ def case_resize(run):
                 return False
             cells = console[1]
             width, height = min(columns, COLUMNS), min(rows, ROWS)
-            if [row[:width] for row in cells[:height]] != [row[:width] for row in inside[:height]]:
+            # A shorter console keeps the status row on its last row.
+            expected = inside[:height] if height == ROWS else inside[:height - 1] + [inside[-1]]
+            if [row[:width] for row in cells[:height]] != [row[:width] for row in expected]:
                 return False
             rest = {cell for row in cells[:height] for cell in row[width:]}
             rest |= {cell for row in cells[height:] for cell in row}
@@ -426,7 +696,7 @@ def case_messages(run):
         ([], "Usage: GLANCER filename.ext\r\n", "", 0),
         ([missing], "Can't open file\r\n", "", 1),
         # Standard streams that are no console, and no console to open.
-        ([run.sample], "", "Can't open terminal\n", 1),
+        ([run.sample], "", "Can't open terminal\r\n", 1),
     ]
     for arguments, stdout, stderr, code in cases:
         result = subprocess.run([run.wine, run.glancer] + arguments, stdin=subprocess.DEVNULL,
@@ -445,14 +715,21 @@ CASES = {
     "resize": case_resize,
     "wide_name": case_wide_name,
     "code_page": case_code_page,
+    "control_event": case_control_event,
+    "scrolled": case_scrolled,
+    "short_console": case_short_console,
+    "alt_keypad": case_alt_keypad,
+    "files": case_files,
+    "failure": case_failure,
+    "double_click": case_double_click,
 }
 
 
 def main():
-    if len(sys.argv) != 7 or sys.argv[1] not in CASES:
+    if len(sys.argv) != 8 or sys.argv[1] not in CASES or sys.argv[2] not in ("tmux", "console"):
         print(__doc__, file=sys.stderr)
         return 2
-    run = Run(sys.argv[2:])
+    run = Run(sys.argv[2], sys.argv[3:])
     try:
         CASES[sys.argv[1]](run)
     except Failure as failure:

@@ -919,14 +919,7 @@ void render(const Video& video, Shown& shown, const DisplayCaps& caps, std::stri
                    {}};
     p.source_row.resize(static_cast<std::size_t>(height));
     for (int row = 0; row < height; ++row) {
-        p.source_row[static_cast<std::size_t>(row)] = row;
-    }
-    // The PC screen's last row (the status row) stays on the terminal's last
-    // row. A video memory taller than the PC's 25 rows (the terminal was, at
-    // start) holds only blanks below them, which a shorter terminal leaves out.
-    const int screen_last = std::min<int>(video.rows, default_rows) - 1;
-    if (height > 0 && height <= screen_last) {
-        p.source_row.back() = screen_last;
+        p.source_row[static_cast<std::size_t>(row)] = shown_video_row(video, height, row);
     }
     p.repaint.assign(static_cast<std::size_t>(height), false);
 

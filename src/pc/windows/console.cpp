@@ -52,9 +52,10 @@ void close_if_valid(HANDLE handle) {
 }
 
 // Takes the console: raw input (processed input as the break check flag
-// has it), no wrapping at the end of a line, cursor hidden, the next
-// presentation drawing every cell. Each change is one the record of what
-// was found undoes.
+// has it), and a screen buffer of our own made active, with no wrapping and
+// the cursor hidden; the next presentation draws every cell. Where the
+// console will not give a buffer of our own, the user's is drawn into, its
+// wrapping off. Each change is one the record of what was found undoes.
 void take_console(HostState& h) {
     DWORD input_mode = taken_input_mode;
     DWORD current = 0;
@@ -66,12 +67,36 @@ void take_console(HostState& h) {
     // Should a mode not take, the keys still come and the screen is still
     // drawn, only less exactly: nothing better can be done.
     SetConsoleMode(h.input, input_mode);
-    // Output that scrolls or wraps would move the picture under the cells.
-    SetConsoleMode(h.output, h.found.output_mode & ~static_cast<DWORD>(ENABLE_WRAP_AT_EOL_OUTPUT));
-    CONSOLE_CURSOR_INFO hidden = h.found.cursor;
-    hidden.bVisible = FALSE;
-    SetConsoleCursorInfo(h.output, &hidden);
+    if (!windows::open_own_screen(h)) {
+        h.screen = h.output;
+        h.own_screen = false;
+        // Output that scrolls or wraps would move the picture under the
+        // cells; processed output rings a BEL rather than drawing it.
+        SetConsoleMode(h.output,
+                       (h.found.output_mode & ~static_cast<DWORD>(ENABLE_WRAP_AT_EOL_OUTPUT)) |
+                           ENABLE_PROCESSED_OUTPUT);
+        CONSOLE_CURSOR_INFO hidden = h.found.cursor;
+        hidden.bVisible = FALSE;
+        SetConsoleCursorInfo(h.output, &hidden);
+    }
     h.shown.valid = false;
+}
+
+// Waits for a key pressed in the console. A console made for this process
+// alone (started from the desktop) closes with it, and would take a message
+// with it before it could be read.
+void wait_before_closing(const HostState& h) {
+    DWORD processes[2] = {};
+    if (!h.wrote_to_console || !valid(h.input) || GetConsoleProcessList(processes, 2) != 1) {
+        return;
+    }
+    INPUT_RECORD record{};
+    DWORD count = 0;
+    while (ReadConsoleInputW(h.input, &record, 1, &count) && count == 1) {
+        if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown) {
+            return;
+        }
+    }
 }
 
 } // namespace
@@ -79,6 +104,7 @@ void take_console(HostState& h) {
 TerminalFound boot(const char* /*terminal: the console is the process's own*/,
                    std::uint16_t code_page) {
     HostState& h = host_state();
+    windows::install_failure_handlers();
     const HANDLE stdout_handle = GetStdHandle(STD_OUTPUT_HANDLE);
     DWORD mode = 0;
     h.stdout_console = valid(stdout_handle) && GetConsoleMode(stdout_handle, &mode);
@@ -107,9 +133,14 @@ TerminalFound boot(const char* /*terminal: the console is the process's own*/,
 
 void reset_headless() {
     HostState& h = host_state();
+    if (h.own_screen) {
+        close_if_valid(h.screen);
+    }
     close_if_valid(h.input);
     close_if_valid(h.output);
-    h.input = h.output = INVALID_HANDLE_VALUE;
+    h.input = h.output = h.screen = INVALID_HANDLE_VALUE;
+    h.own_screen = false;
+    h.wrote_to_console = false;
     h.stdout_console = false;
     h.code_page = default_code_page;
     h.state.store(ConsoleState::free);
@@ -120,8 +151,13 @@ void reset_headless() {
 }
 
 void exit_process(int exit_code) {
+    HostState& h = host_state();
     // Whatever is still changed on the console goes back with the process.
-    windows::restore_found_console(host_state());
+    const bool never_taken = windows::console_state(h) == ConsoleState::free;
+    windows::restore_found_console(h);
+    if (never_taken) {
+        wait_before_closing(h);
+    }
     std::exit(exit_code);
 }
 

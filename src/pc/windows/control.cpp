@@ -3,6 +3,10 @@
 
 #include "pc/windows/control.hpp"
 
+#include <cstdlib>
+#include <exception>
+#include <new>
+
 #include "pc/host.hpp"
 #include "pc/windows/give_back.hpp"
 
@@ -50,6 +54,61 @@ LONG WINAPI on_unhandled_exception(EXCEPTION_POINTERS* exception) {
     return h.found_filter != nullptr ? h.found_filter(exception) : EXCEPTION_CONTINUE_SEARCH;
 }
 
+// Writes an ASCII message to standard error, its line end as CR LF, with
+// nothing allocated: memory may be what ran out.
+void write_failure(const char* message) {
+    const HANDLE handle = GetStdHandle(STD_ERROR_HANDLE);
+    if (!valid(handle)) {
+        return;
+    }
+    char bytes[64] = {};
+    wchar_t wide[64] = {};
+    DWORD length = 0;
+    for (; message[length] != '\0' && length < sizeof bytes - 2; ++length) {
+        bytes[length] = message[length];
+        wide[length] = static_cast<wchar_t>(message[length]);
+    }
+    for (const char end : {'\r', '\n'}) {
+        bytes[length] = end;
+        wide[length] = static_cast<wchar_t>(end);
+        ++length;
+    }
+    DWORD mode = 0;
+    DWORD written = 0;
+    // The process is ending: a message that cannot be written is lost.
+    if (GetConsoleMode(handle, &mode)) {
+        WriteConsoleW(handle, wide, length, &written, nullptr);
+    } else {
+        WriteFile(handle, bytes, length, &written, nullptr);
+    }
+}
+
+// The run ends for a failure: the console goes back, then one line goes to
+// standard error and the process ends with exit code 1.
+[[noreturn]] void end_by_failure(const char* message) {
+    restore_found_console(host_state());
+    write_failure(message);
+    std::_Exit(1);
+}
+
+// An allocation could not be met.
+[[noreturn]] void on_out_of_memory() {
+    end_by_failure("Out of memory");
+}
+
+// An exception reached the end of the program uncaught.
+[[noreturn]] void on_uncaught_exception() {
+    if (const std::exception_ptr thrown = std::current_exception()) {
+        try {
+            std::rethrow_exception(thrown);
+        } catch (const std::bad_alloc&) {
+            on_out_of_memory();
+        } catch (...) {
+        }
+    }
+    end_by_failure("Unexpected error");
+}
+
 // Whether the console input's mode has processed input (Ctrl-C as an
 // event); empty when there is no console to ask.
 std::optional<bool> processed_input(const HostState& h) {
@@ -71,6 +130,11 @@ void install_control_handlers(HostState& h) {
     SetConsoleCtrlHandler(on_control_event, TRUE);
     h.found_filter = SetUnhandledExceptionFilter(on_unhandled_exception);
     h.handler_installed = true;
+}
+
+void install_failure_handlers() {
+    std::set_new_handler(on_out_of_memory);
+    std::set_terminate(on_uncaught_exception);
 }
 
 void act_on_events(HostState& h) {

@@ -11,6 +11,10 @@ namespace pc::windows {
 
 // Installs the control handler and the top-level exception filter, once.
 void install_control_handlers(HostState& h);
+// Makes an allocation that fails, and any exception that no one catches,
+// give the console back, write one line on standard error and end the
+// process with exit code 1.
+void install_failure_handlers();
 // Runs the routines of the Ctrl-C and Ctrl-Break events recorded since the
 // last call.
 void act_on_events(HostState& h);

@@ -50,11 +50,21 @@ void prepare_memory(void* /*memory*/, std::size_t /*bytes*/) {
 
 int open_read_only(const char* name) {
     windows::HostState& h = windows::host_state();
-    const std::wstring wide = windows::wide_from_utf8(name);
-    // A directory cannot be opened this way: it needs backup semantics.
-    const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const std::wstring wide = windows::long_path(windows::wide_from_utf8(name));
+    // Shared for reading, writing and deleting: a file another program
+    // writes (a live log) or removes can still be read. A directory cannot
+    // be opened this way: it needs backup semantics.
+    const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (!valid(handle)) {
+        return -1;
+    }
+    // The console (CON, CONIN$, CONOUT$ or any other name of it) is the
+    // keyboard and the screen, not a file.
+    DWORD mode = 0;
+    if (GetFileType(handle) == FILE_TYPE_CHAR && GetConsoleMode(handle, &mode)) {
+        CloseHandle(handle); // only opened: a failed close loses nothing
         return -1;
     }
     const auto slot = std::find(h.files.begin(), h.files.end(), nullptr);

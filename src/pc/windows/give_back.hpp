@@ -11,10 +11,12 @@ namespace pc::windows {
 // Records what the console of these handles is like now; false when they
 // are no console (the record is then of no use).
 bool record_found_console(HANDLE input, HANDLE output, FoundConsole& found);
-// Puts the console back as it was found: modes, output code page, cursor,
-// and the whole buffer blank in the attributes found with the cursor at its
-// top left. Safe from any thread; only the first caller while the console
-// is taken does it.
+// Puts the console back as it was found: the user's screen buffer active
+// again, untouched, in the colours found, and the modes and output code
+// page found. Where the host had to draw into the user's buffer, that
+// buffer is left blank in the attributes found with the cursor at its top
+// left instead. Safe from any thread; only the first caller while the
+// console is taken does it.
 void restore_found_console(HostState& h);
 
 } // namespace pc::windows

@@ -23,11 +23,13 @@ enum class ConsoleState { free, taken, given_back };
 
 // What the console was like when the host found it; given back exactly.
 struct FoundConsole {
-    DWORD input_mode = 0;                // the input handle's mode
-    DWORD output_mode = 0;               // the screen buffer's mode
-    UINT output_code_page = 0;           // the console's output code page
-    CONSOLE_CURSOR_INFO cursor{};        // cursor size and visibility
-    CONSOLE_SCREEN_BUFFER_INFO buffer{}; // buffer size, window, attributes
+    DWORD input_mode = 0;                   // the input handle's mode
+    DWORD output_mode = 0;                  // the screen buffer's mode
+    UINT output_code_page = 0;              // the console's output code page
+    CONSOLE_CURSOR_INFO cursor{};           // cursor size and visibility
+    CONSOLE_SCREEN_BUFFER_INFO buffer{};    // buffer size, window, attributes
+    CONSOLE_SCREEN_BUFFER_INFOEX colours{}; // the sixteen colours, when palette_known
+    bool palette_known = false;             // the console said what its colours are
 };
 
 // Control events that came and wait to be acted on: the handler sets its
@@ -47,15 +49,20 @@ struct Shown {
 
 struct HostState {
     HANDLE input = INVALID_HANDLE_VALUE;  // CONIN$, or invalid without a console
-    HANDLE output = INVALID_HANDLE_VALUE; // CONOUT$
-    HANDLE wake = nullptr; // set by the control handler to end the wait; kept for the process
+    HANDLE output = INVALID_HANDLE_VALUE; // CONOUT$: the user's screen buffer, active at start
+    // The screen buffer drawn into while the console is taken: one of the
+    // host's own (own_screen), or the user's when none could be made.
+    HANDLE screen = INVALID_HANDLE_VALUE;
+    bool own_screen = false; // screen is the host's own buffer
+    HANDLE wake = nullptr;   // set by the control handler to end the wait; kept for the process
     std::uint16_t code_page = default_code_page; // the display's: typed keys and console text
     FoundConsole found;                          // what is given back
     std::atomic<ConsoleState> state = ConsoleState::free; // read by every thread
     PendingEvents pending;                                // events not yet acted on
     bool stdout_console = false;                          // standard output is this console
-    Shown shown;                                          // the console's picture
-    KeyQueue decoded;                                     // keystrokes that found the buffer full
+    bool wrote_to_console = false; // a message went into the console before it was taken
+    Shown shown;                   // the console's picture
+    KeyQueue decoded;              // keystrokes that found the buffer full
     // The routines run for the two events; the handler's thread asks
     // whether they are set.
     std::atomic<dos::InterruptRoutine> interrupt_routine = nullptr; // for Ctrl-C, when set

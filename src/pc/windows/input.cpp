@@ -67,12 +67,15 @@ void read_console_input(HostState& h) {
             h.shown.valid = false;
             continue;
         }
-        if (record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) {
+        if (record.EventType != KEY_EVENT) {
             continue;
         }
+        // Releases too: the release of Alt brings a character composed on
+        // the keypad.
         const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
         const KeyEvent event{key.wVirtualKeyCode, key.wVirtualScanCode,
-                             static_cast<char16_t>(key.uChar.UnicodeChar), key.dwControlKeyState};
+                             static_cast<char16_t>(key.uChar.UnicodeChar), key.dwControlKeyState,
+                             key.bKeyDown != FALSE};
         const std::uint16_t word = decode_key(event, page);
         if (word != no_keystroke) {
             h.decoded.insert(h.decoded.end(), std::max<WORD>(key.wRepeatCount, 1), word);

@@ -1,5 +1,6 @@
 #include "pc/windows/key_decoder.hpp"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -62,6 +63,15 @@ constexpr std::array<NamedKey, 38> named_keys = {{
 }};
 
 constexpr std::uint16_t escape_key = 0x1B;
+constexpr std::uint16_t alt_key = 0x12;
+// The keypad's digit keys with Num Lock on, VK_NUMPAD0 to VK_NUMPAD9.
+constexpr std::uint16_t keypad_0 = 0x60;
+constexpr std::uint16_t keypad_9 = 0x69;
+// The virtual keys of the keypad's digit keys with Num Lock off (Insert,
+// End, Down, Page Down, Left, the middle key, Right, Home, Up, Page Up),
+// told from the grey keys by having no enhanced-key mark.
+constexpr std::array<std::uint16_t, 10> keypad_cursor_keys = {0x2D, 0x23, 0x28, 0x22, 0x25,
+                                                              0x0C, 0x27, 0x24, 0x26, 0x21};
 constexpr std::uint32_t alt_pressed = left_alt_pressed | right_alt_pressed;
 constexpr std::uint32_t ctrl_pressed = left_ctrl_pressed | right_ctrl_pressed;
 
@@ -76,6 +86,16 @@ std::uint16_t named_word(const NamedKey& key, std::uint32_t state) {
     return (state & shift_pressed) != 0 ? key.with_shift : key.plain;
 }
 
+// Whether a key is a digit of the numeric keypad, with Num Lock on or off.
+bool keypad_digit(const KeyEvent& event) {
+    if (event.virtual_key >= keypad_0 && event.virtual_key <= keypad_9) {
+        return true;
+    }
+    return (event.control_state & enhanced_key) == 0 &&
+           std::find(keypad_cursor_keys.begin(), keypad_cursor_keys.end(), event.virtual_key) !=
+               keypad_cursor_keys.end();
+}
+
 // The character code of a typed character: ASCII (controls included) as it
 // is, anything else its byte in the page, 0 when the page lacks it.
 std::uint8_t character_code(char16_t character, const CodePage& page) {
@@ -85,11 +105,25 @@ std::uint8_t character_code(char16_t character, const CodePage& page) {
 } // namespace
 
 std::uint16_t decode_key(const KeyEvent& event, const CodePage& page) {
+    const std::uint32_t state = event.control_state;
+    if (!event.key_down) {
+        // The release of Alt after keypad digits carries the character they
+        // composed, with no scan code as on the PC.
+        if (event.virtual_key == alt_key && event.character != 0) {
+            const std::uint8_t code = character_code(event.character, page);
+            return code != 0 ? keystroke(0, code) : no_keystroke;
+        }
+        return no_keystroke;
+    }
+    // Alt (without Ctrl) and a keypad digit: one digit of a character
+    // being composed.
+    if ((state & alt_pressed) != 0 && (state & ctrl_pressed) == 0 && keypad_digit(event)) {
+        return no_keystroke;
+    }
     // Some consoles give Escape no character: it is known by its key.
     if (event.virtual_key == escape_key) {
         return escape_keystroke;
     }
-    const std::uint32_t state = event.control_state;
     // Num Lock's digits on the keypad come as their own virtual keys, with
     // characters, and take the path of typed characters below.
     for (const NamedKey& key : named_keys) {

@@ -1,5 +1,5 @@
 #pragma once
-// Decoding the Windows console's key-down records into PC keystroke words
+// Decoding the Windows console's key records into PC keystroke words
 // (scan code high, character code low). Pure: a record comes in as data,
 // with the console's own values for virtual keys and control-key states,
 // and the display's code page, which typed characters map back to.
@@ -17,6 +17,7 @@ struct KeyEvent {
     std::uint16_t scan_code = 0;     // wVirtualScanCode
     char16_t character = 0;          // uChar.UnicodeChar, 0 for none
     std::uint32_t control_state = 0; // dwControlKeyState
+    bool key_down = true;            // bKeyDown: false for a release
 };
 
 // dwControlKeyState bits.
@@ -27,8 +28,10 @@ inline constexpr std::uint32_t left_ctrl_pressed = 0x0008;
 inline constexpr std::uint32_t shift_pressed = 0x0010;
 inline constexpr std::uint32_t enhanced_key = 0x0100;
 
-// The PC keystroke of one key-down record, its character as a byte of
-// page, or no_keystroke (a modifier alone, a key the PC does not report).
+// The PC keystroke of one key record, its character as a byte of page, or
+// no_keystroke (a modifier alone, a key the PC does not report, a release).
+// Alt with digits of the numeric keypad composes a character: the digits
+// give nothing, and the release of Alt brings the character composed.
 std::uint16_t decode_key(const KeyEvent& event, const CodePage& page);
 
 } // namespace pc::windows

@@ -1,15 +1,27 @@
-// The console's screen buffer as the PC's screen. Each byte is written as
-// its glyph in the display's code page with the wide call: the narrow call
+// The PC's screen in a console screen buffer. Each byte is written as its
+// glyph in the display's code page with the wide call: the narrow call
 // would take the bytes below 0x20, the two mark triangles among them, as
 // control codes.
 
 #include "pc/windows/screen.hpp"
 
 #include <algorithm>
+#include <array>
 
 namespace pc::windows {
 
 namespace {
+
+// The VGA's sixteen colours in the PC's order, which is the console's
+// (blue, green and red bits, then intensity), as 0x00BBGGRR.
+constexpr std::array<COLORREF, 16> vga_colours = {
+    0x000000, 0xAA0000, 0x00AA00, 0xAAAA00, 0x0000AA, 0xAA00AA, 0x0055AA, 0xAAAAAA,
+    0x555555, 0xFF5555, 0x55FF55, 0xFFFF55, 0x5555FF, 0xFF55FF, 0x55FFFF, 0xFFFFFF,
+};
+
+// The bell as the console rings it: a BEL written with processed output,
+// which the console (or the terminal around it) sounds its own way.
+constexpr wchar_t bell_character = L'\a';
 
 // The console cell of a video cell: its glyph in the page, its attribute.
 CHAR_INFO console_cell(const Cell& cell, const CodePage& page) {
@@ -23,6 +35,50 @@ CHAR_INFO console_cell(const Cell& cell, const CodePage& page) {
 bool same_cell(const CHAR_INFO& a, const CHAR_INFO& b) {
     return a.Char.UnicodeChar == b.Char.UnicodeChar && a.Attributes == b.Attributes;
 }
+
+// Makes a screen buffer exactly columns x rows with its window on all of it.
+// A window larger than its buffer cannot be, nor a buffer smaller than its
+// window: the window is set before and after the buffer.
+bool fit_buffer(HANDLE buffer, SHORT columns, SHORT rows) {
+    const SMALL_RECT window{0, 0, static_cast<SHORT>(columns - 1), static_cast<SHORT>(rows - 1)};
+    SetConsoleWindowInfo(buffer, TRUE, &window);
+    return SetConsoleScreenBufferSize(buffer, COORD{columns, rows}) &&
+           SetConsoleWindowInfo(buffer, TRUE, &window);
+}
+
+} // namespace
+
+bool set_colours(HANDLE buffer, const COLORREF* colours) {
+    CONSOLE_SCREEN_BUFFER_INFOEX info{};
+    info.cbSize = sizeof info;
+    if (!GetConsoleScreenBufferInfoEx(buffer, &info)) {
+        return false; // the console's own colours stand
+    }
+    const SMALL_RECT window = info.srWindow;
+    std::copy(colours, colours + 16, std::begin(info.ColorTable));
+    // The rest is set again as it was read. Windows' console takes the
+    // window's right and bottom one past the last cell, which the reading
+    // call gives as the last cell itself; wine takes them as read.
+    ++info.srWindow.Right;
+    ++info.srWindow.Bottom;
+    if (!SetConsoleScreenBufferInfoEx(buffer, &info)) {
+        --info.srWindow.Right;
+        --info.srWindow.Bottom;
+        if (!SetConsoleScreenBufferInfoEx(buffer, &info)) {
+            return false;
+        }
+    }
+    // Should the console have taken the window one larger, it is put back.
+    CONSOLE_SCREEN_BUFFER_INFO now{};
+    if (GetConsoleScreenBufferInfo(buffer, &now) &&
+        (now.srWindow.Right != window.Right || now.srWindow.Bottom != window.Bottom ||
+         now.srWindow.Left != window.Left || now.srWindow.Top != window.Top)) {
+        SetConsoleWindowInfo(buffer, TRUE, &window);
+    }
+    return true;
+}
+
+namespace {
 
 // Notes the whole window as blank in the attributes found: the parts of
 // the window the video memory does not reach stay so.
@@ -43,35 +99,89 @@ void write_cells(const HostState& h, const SMALL_RECT& window, int first, int la
     // A write that failed is not retried: the console is going, and a
     // resize draws everything again.
     WriteConsoleOutputW(
-        h.output, h.shown.cells.data(),
+        h.screen, h.shown.cells.data(),
         COORD{static_cast<SHORT>(h.shown.columns), static_cast<SHORT>(h.shown.rows)},
         COORD{0, static_cast<SHORT>(first)}, &region);
 }
 
-// Places the cursor where the video memory has it, shown only inside the
-// window and the part of it that the video memory covers.
+// Places the cursor where the video memory has it, shown only on a window
+// row that shows the cursor's row and inside the columns the video memory
+// covers.
 void place_cursor(const HostState& h, const Video& video, const SMALL_RECT& window, int rows,
                   int columns) {
-    const bool shown =
-        video.cursor_visible && video.cursor_row < rows && video.cursor_column < columns;
+    int shown_row = -1;
+    for (int row = 0; row < rows && video.cursor_visible; ++row) {
+        if (shown_video_row(video, rows, row) == video.cursor_row) {
+            shown_row = row;
+        }
+    }
+    const bool shown = shown_row >= 0 && video.cursor_column < columns;
     CONSOLE_CURSOR_INFO cursor = h.found.cursor;
     cursor.bVisible = shown ? TRUE : FALSE;
     if (shown) {
-        SetConsoleCursorPosition(h.output,
+        SetConsoleCursorPosition(h.screen,
                                  COORD{static_cast<SHORT>(window.Left + video.cursor_column),
-                                       static_cast<SHORT>(window.Top + video.cursor_row)});
+                                       static_cast<SHORT>(window.Top + shown_row)});
     }
-    SetConsoleCursorInfo(h.output, &cursor);
+    SetConsoleCursorInfo(h.screen, &cursor);
+}
+
+// The window of the screen buffer drawn into; for the own buffer, made the
+// buffer's whole size again first when the window was resized (the
+// console makes the buffer larger, or a smaller window leaves rows that
+// could scroll). False when the console is gone.
+bool current_window(HostState& h, SMALL_RECT& window) {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (!GetConsoleScreenBufferInfo(h.screen, &info)) {
+        return false;
+    }
+    const auto columns = static_cast<SHORT>(info.srWindow.Right - info.srWindow.Left + 1);
+    const auto rows = static_cast<SHORT>(info.srWindow.Bottom - info.srWindow.Top + 1);
+    if (h.own_screen && (info.dwSize.X != columns || info.dwSize.Y != rows ||
+                         info.srWindow.Left != 0 || info.srWindow.Top != 0)) {
+        // Should the console refuse, the window as it stands is drawn.
+        fit_buffer(h.screen, columns, rows);
+        GetConsoleScreenBufferInfo(h.screen, &info);
+        h.shown.valid = false;
+    }
+    window = info.srWindow;
+    return true;
 }
 
 } // namespace
 
+bool open_own_screen(HostState& h) {
+    const HANDLE buffer =
+        CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
+    if (!valid(buffer)) {
+        return false;
+    }
+    const SMALL_RECT& found = h.found.buffer.srWindow;
+    CONSOLE_CURSOR_INFO hidden = h.found.cursor;
+    hidden.bVisible = FALSE;
+    // Output that wrapped would move the picture under the cells; processed
+    // output rings a BEL rather than drawing it.
+    // The VGA's colours, where the console keeps them, go first: the
+    // buffer's size is set after them, whatever they did to it.
+    set_colours(buffer, vga_colours.data());
+    if (!fit_buffer(buffer, static_cast<SHORT>(found.Right - found.Left + 1),
+                    static_cast<SHORT>(found.Bottom - found.Top + 1)) ||
+        !SetConsoleMode(buffer, ENABLE_PROCESSED_OUTPUT) ||
+        !SetConsoleCursorInfo(buffer, &hidden) || !SetConsoleActiveScreenBuffer(buffer)) {
+        CloseHandle(buffer);
+        return false;
+    }
+    h.screen = buffer;
+    h.own_screen = true;
+    return true;
+}
+
 void present_now(HostState& h, const Video& video) {
-    CONSOLE_SCREEN_BUFFER_INFO info{};
-    if (!GetConsoleScreenBufferInfo(h.output, &info)) {
+    SMALL_RECT window{};
+    if (!current_window(h, window)) {
         return; // the console is gone: there is nothing to draw on
     }
-    const SMALL_RECT& window = info.srWindow;
     const int rows = window.Bottom - window.Top + 1;
     const int columns = window.Right - window.Left + 1;
     if (rows != h.shown.rows || columns != h.shown.columns) {
@@ -90,9 +200,10 @@ void present_now(HostState& h, const Video& video) {
     int first = -1;
     int last = -1;
     for (int row = 0; row < shown_rows; ++row) {
+        const int source = shown_video_row(video, rows, row);
         CHAR_INFO* shown_row = &h.shown.cells[static_cast<std::size_t>(row * columns)];
         for (int column = 0; column < shown_columns; ++column) {
-            const CHAR_INFO cell = console_cell(video.at(row, column), page);
+            const CHAR_INFO cell = console_cell(video.at(source, column), page);
             if (!same_cell(cell, shown_row[column])) {
                 shown_row[column] = cell;
                 first = first < 0 ? row : first;
@@ -107,10 +218,10 @@ void present_now(HostState& h, const Video& video) {
     }
     h.shown.valid = true;
     place_cursor(h, video, window, shown_rows, shown_columns);
-    // The system's own bell for each bell rung; a bell that fails to sound
-    // loses nothing.
     for (unsigned bell = 0; bell < video.pending_bells; ++bell) {
-        MessageBeep(MB_OK);
+        DWORD written = 0;
+        // A bell that fails to sound loses nothing.
+        WriteConsoleW(h.screen, &bell_character, 1, &written, nullptr);
     }
 }
 

@@ -1,15 +1,25 @@
 #pragma once
-// The console's screen buffer as the PC's screen: the video memory drawn
-// into its window cell by cell.
+// The PC's screen in a console screen buffer of the host's own, as large as
+// the console's window, so that nothing in it can scroll and the user's
+// buffer is never written: the video memory drawn into it cell by cell.
 
 #include "pc/video.hpp"
 #include "pc/windows/host_state.hpp"
 
 namespace pc::windows {
 
+// Makes a screen buffer of the host's own, the size of the window found,
+// in the VGA's sixteen colours where the console takes them, with no
+// wrapping and the cursor hidden, and makes it the console's active buffer.
+// False when the console will not: the user's buffer is then drawn into.
+bool open_own_screen(HostState& h);
+// Gives a screen buffer these sixteen colours, its size and window kept;
+// false when the console will not.
+bool set_colours(HANDLE buffer, const COLORREF* colours);
 // Draws video into the taken console's window (only the rows that changed
-// since the last time, every row after a resize), places or hides the
-// cursor, and rings the console's bell video.pending_bells times.
+// since the last time, every row after a resize: the own buffer is first
+// made the window's size again), places or hides the cursor, and rings the
+// console's bell video.pending_bells times.
 void present_now(HostState& h, const Video& video);
 
 } // namespace pc::windows

@@ -72,25 +72,37 @@ bool stdout_is_console() {
 }
 
 void write_stdout_bytes(const char* bytes, std::size_t length) {
-    const windows::HostState& h = windows::host_state();
+    windows::HostState& h = windows::host_state();
     const HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
     if (h.stdout_console) {
         write_console(handle, console_text(bytes, length, h.code_page));
+        h.wrote_to_console = true;
     } else if (valid(handle)) {
         write_all(handle, bytes, length);
     }
 }
 
 void write_stderr(const char* bytes, std::size_t length) {
+    windows::HostState& h = windows::host_state();
     const HANDLE handle = GetStdHandle(STD_ERROR_HANDLE);
-    DWORD mode = 0;
     if (!valid(handle)) {
         return;
     }
+    // Each line ends in CR LF, as those on standard output do.
+    std::string text;
+    text.reserve(length + 2);
+    for (std::size_t i = 0; i < length; ++i) {
+        if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) {
+            text += '\r';
+        }
+        text += bytes[i];
+    }
+    DWORD mode = 0;
     if (GetConsoleMode(handle, &mode)) {
-        write_console(handle, console_text(bytes, length, windows::host_state().code_page));
+        write_console(handle, console_text(text.data(), text.size(), h.code_page));
+        h.wrote_to_console = true;
     } else {
-        write_all(handle, bytes, length);
+        write_all(handle, text.data(), text.size());
     }
 }
 

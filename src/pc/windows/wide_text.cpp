@@ -31,4 +31,26 @@ std::string utf8_from_wide(const wchar_t* text) {
     return bytes;
 }
 
+std::wstring long_path(const std::wstring& name) {
+    if (name.size() < MAX_PATH || name.starts_with(L"\\\\?\\") || name.starts_with(L"\\\\.\\")) {
+        return name;
+    }
+    // The prefix turns off the system's own tidying of the name (slashes,
+    // "." and ".."), so the full name is made first.
+    const DWORD length = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
+    if (length == 0) {
+        return name;
+    }
+    std::wstring full(length, L'\0');
+    const DWORD written = GetFullPathNameW(name.c_str(), length, full.data(), nullptr);
+    if (written == 0 || written >= length) {
+        return name;
+    }
+    full.resize(written);
+    if (full.starts_with(L"\\\\")) {
+        return L"\\\\?\\UNC\\" + full.substr(2);
+    }
+    return L"\\\\?\\" + full;
+}
+
 } // namespace pc::windows

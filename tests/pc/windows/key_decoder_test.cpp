@@ -75,6 +75,18 @@ TEST(WindowsKeyDecoder, RecordsGiveThePcKeystrokes) {
         {"a character the code page lacks", {0x45, 0x12, u'\u20AC', alt_gr}, 0x1200},
         {"pasted character, no key", {0, 0, u'\u2591', 0}, 0x00B0},
         {"nothing at all", {0, 0, 0, 0}, 0},
+        // Alt with keypad digits composes: the digits give nothing, the
+        // release of Alt the character (200 acts as Up), the grey keys with
+        // Alt stay what they are.
+        {"Alt and keypad 2, Num Lock on", {0x62, 0x50, 0, alt}, 0},
+        {"Alt and keypad 0, Num Lock off", {0x2D, 0x52, 0, alt}, 0},
+        {"Alt and keypad 8, Num Lock off", {0x26, 0x48, 0, alt}, 0},
+        {"Alt and grey Page Down", {0x22, 0x51, 0, grey | alt}, 0},
+        {"Alt released with 200 composed", {0x12, 0x38, u'\u255A', 0, false}, 0x00C8},
+        {"Alt released with 65 composed", {0x12, 0x38, u'A', 0, false}, 0x0041},
+        {"Alt released, nothing composed", {0x12, 0x38, 0, 0, false}, 0},
+        {"a letter released", {0x41, 0x1E, u'a', 0, false}, 0},
+        {"Escape released", {0x1B, 0x01, 0x1B, 0, false}, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(decode_key(c.event, code_page(437)), c.word) << c.name;
