@@ -86,6 +86,7 @@ std::int16_t read_display(HostState& h, std::uint16_t code_page) {
     }
     h.decoder = posix::make_key_decoder(facts.keys);
     h.decoder.code_page = code_page;
+    h.decoder.escape_delay_ms = posix::escape_delay_from(std::getenv("ESCDELAY"));
     return choice.mode;
 }
 
