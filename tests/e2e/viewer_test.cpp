@@ -314,9 +314,14 @@ TEST(Keys, AnArrowSplitByASlowLinkIsStillAnArrowWithinTheEscapeDelay) {
             EXPECT_EQ(viewer.line_field(), "2");
             EXPECT_EQ(viewer.session.wait_exit(milliseconds(100)), -1) << "still running";
             viewer.session.send(escape);
+            EXPECT_EQ(viewer.session.wait_exit(), 0);
+            expect_given_back(viewer.session);
+        } else {
+            // Ended by the Escape: the rest is left for the shell to read.
+            EXPECT_EQ(viewer.session.wait_exit(), 0);
+            EXPECT_EQ(viewer.session.pending_input(), 2u);
         }
-        EXPECT_EQ(viewer.session.wait_exit(), 0);
-        expect_given_back(viewer.session);
+        expect_same_settings(viewer.session.initial_settings(), viewer.session.terminal_settings());
     }
 }
 

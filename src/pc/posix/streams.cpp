@@ -14,12 +14,18 @@ namespace pc::host {
 
 namespace {
 
-// Writes to a standard stream with SIGPIPE ignored, so that a stream whose
-// reader has gone (`glancer F | true`) fails the write with EPIPE and loses
-// its bytes, rather than ending the process; the disposition found is put
+// Writes to a standard stream so that a stream whose reader has gone
+// (`glancer F | true`) fails the write with EPIPE and loses its bytes,
+// rather than ending the process. While the host's handlers are in place
+// their SIGPIPE handler tells that SIGPIPE from one sent from outside;
+// otherwise SIGPIPE is ignored for the write and the disposition found put
 // back after.
 void write_stream(int descriptor, const char* bytes, std::size_t length) {
     if (length == 0) {
+        return;
+    }
+    if (posix::host_state().handlers_installed) {
+        posix::sys::write_all(descriptor, bytes, length);
         return;
     }
     struct sigaction ignore {};
