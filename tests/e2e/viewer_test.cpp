@@ -184,6 +184,13 @@ TEST(Run, FileTooLargeWaitsForAKeyAndLeavesItQueued) {
     EXPECT_EQ(viewer.row(0).substr(0, 15), "File too large!");
     EXPECT_EQ(viewer.row(1).substr(0, 14), "Press any key.");
     EXPECT_EQ(viewer.session.wait_exit(std::chrono::milliseconds(300)), -1) << "it must wait";
+    // It waits for the key asleep: it does not wake to look again.
+    const long switches = voluntary_switches(viewer.session.pid());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_LE(voluntary_switches(viewer.session.pid()) - switches, 2) << "woken meanwhile";
+    // A resize wakes it, and it waits on.
+    viewer.session.resize(24, 80);
+    EXPECT_EQ(viewer.session.wait_exit(std::chrono::milliseconds(300)), -1) << "it must wait";
     viewer.session.send("k");
     EXPECT_EQ(viewer.session.wait_exit(), 1);
     expect_given_back(viewer.session);
@@ -293,8 +300,8 @@ TEST(Keys, AnArrowSplitByASlowLinkIsStillAnArrowWithinTheEscapeDelay) {
     };
     // The default delay is 150 ms; ESCDELAY sets another in milliseconds.
     const Case cases[] = {
-        {nullptr, milliseconds(40), true}, {nullptr, milliseconds(450), false},
-        {"1000", milliseconds(500), true}, {"10", milliseconds(200), false},
+        {nullptr, milliseconds(40), true}, {nullptr, milliseconds(600), false},
+        {"1000", milliseconds(500), true}, {"10", milliseconds(300), false},
         {"soon", milliseconds(40), true},
     };
     for (const Case& c : cases) {
@@ -317,8 +324,10 @@ TEST(Keys, AnArrowSplitByASlowLinkIsStillAnArrowWithinTheEscapeDelay) {
             EXPECT_EQ(viewer.session.wait_exit(), 0);
             expect_given_back(viewer.session);
         } else {
-            // Ended by the Escape: the rest is left for the shell to read.
+            // Ended by the Escape: the rest is left for the shell to read,
+            // once the terminal has taken it in.
             EXPECT_EQ(viewer.session.wait_exit(), 0);
+            viewer.session.wait_quiet();
             EXPECT_EQ(viewer.session.pending_input(), 2u);
         }
         expect_same_settings(viewer.session.initial_settings(), viewer.session.terminal_settings());

@@ -13,6 +13,9 @@ namespace pc::posix {
 
 namespace {
 
+// Bytes taken out of the self-pipe at once.
+inline constexpr std::size_t wake_drain_bytes = 64;
+
 // Wakes the idle wait through the self-pipe; errno is kept for the code
 // interrupted.
 void wake_idle() {
@@ -105,7 +108,12 @@ void on_break_signal(int signal_number) {
 void install(int signal_number, void (*handler)(int), struct sigaction* found) {
     struct sigaction action {};
     action.sa_handler = handler;
+    // The stop's and the continue's handlers never run inside each other:
+    // a continue that came while the stop's handler ran would otherwise
+    // clear the stop before that handler set it, and lose the last word.
     sigemptyset(&action.sa_mask);
+    sigaddset(&action.sa_mask, SIGTSTP);
+    sigaddset(&action.sa_mask, SIGCONT);
     action.sa_flags = SA_RESTART;
     // sigaction fails only for a signal that cannot be caught; these can.
     ::sigaction(signal_number, &action, found);
@@ -160,6 +168,16 @@ sigset_t ending_signals() {
         sigaddset(&set, signal_number);
     }
     return set;
+}
+
+void drain_wake(const HostState& h) {
+    if (h.wake[0] < 0) {
+        return;
+    }
+    char drained[wake_drain_bytes];
+    while (sys::retry_interrupted([&] { return sys::read(h.wake[0], drained, sizeof drained); }) >
+           0) {
+    }
 }
 
 void install_console_handlers(HostState& h) {

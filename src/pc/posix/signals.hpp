@@ -14,6 +14,10 @@ namespace pc::posix {
 // number and the real-time signals.
 sigset_t ending_signals();
 
+// Empties the self-pipe that the handlers write to wake the idle wait, so
+// that the next wait sleeps until the next signal.
+void drain_wake(const HostState& h);
+
 // Installs the handlers that live while anything is changed on the
 // terminal: the ending signals, resize, stop and continue. A signal ignored
 // at start stays so.

@@ -8,6 +8,7 @@
 
 #include "pc/host.hpp"
 #include "pc/posix/host_state.hpp"
+#include "pc/posix/signals.hpp"
 #include "pc/posix/system.hpp"
 
 namespace pc::host {
@@ -53,10 +54,18 @@ void write_stderr(const char* bytes, std::size_t length) {
 }
 
 bool stdin_ready(int wait_ms) {
-    pollfd input{STDIN_FILENO, POLLIN, 0};
+    const posix::HostState& h = posix::host_state();
+    // A signal wakes the wait through the self-pipe where there is one, and
+    // by interrupting it in any case.
+    pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {h.wake[0], POLLIN, 0}};
+    const int ready = posix::sys::poll(watched, 2, wait_ms < 0 ? -1 : wait_ms);
+    if ((watched[1].revents & POLLIN) != 0) {
+        posix::drain_wake(h);
+    }
     // A closed or broken standard input counts as ready: no key can come.
-    // An interrupted wait counts as not ready: the caller asks again.
-    return posix::sys::poll(&input, 1, wait_ms) > 0;
+    // A wait ended by a signal counts as not ready: the caller acts on the
+    // signal and asks again.
+    return ready > 0 && watched[0].revents != 0;
 }
 
 } // namespace pc::host

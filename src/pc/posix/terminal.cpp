@@ -43,8 +43,6 @@ using posix::HostState;
 
 // Bytes read from the terminal at once.
 inline constexpr std::size_t input_chunk_bytes = 4096;
-// Bytes taken out of the self-pipe at once.
-inline constexpr std::size_t wake_drain_bytes = 64;
 
 // The time on a clock that only goes forward, in milliseconds.
 std::int64_t now_ms() {
@@ -306,10 +304,7 @@ void wait_for_input_or_file(HostState& h, Keyboard& keyboard, int file) {
         decode(h, {}, now_ms());
     }
     if ((watched[1].revents & POLLIN) != 0) {
-        char drained[wake_drain_bytes];
-        while (posix::sys::retry_interrupted(
-                   [&] { return posix::sys::read(h.wake[0], drained, sizeof drained); }) > 0) {
-        }
+        posix::drain_wake(h);
     }
     if ((watched[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
         char bytes[input_chunk_bytes];
