@@ -119,7 +119,7 @@ void check_pending(const pc::posix::KeyDecoder& decoder, std::int64_t now_ms) {
                   "an unfinished sequence holds at most 32 bytes");
     const int timeout = pc::posix::decode_timeout(decoder, now_ms);
     fuzz::require(decoder.pending.empty() ? timeout == -1
-                                          : timeout >= 0 && timeout <= pc::posix::escape_delay_ms,
+                                          : timeout >= 0 && timeout <= decoder.escape_delay_ms,
                   "the time-out is -1 with nothing pending, else within the Escape delay");
 }
 

@@ -161,9 +161,10 @@ void write_stderr(const char* text, std::size_t length) {
     host::write_stderr(text, length);
 }
 
-// How long each status ask that finds nothing waits for input, so that a
-// loop of asks costs no CPU.
-inline constexpr int stdin_status_wait_ms = 50;
+// Each status ask that finds nothing waits until input or a signal comes,
+// so that a loop of asks costs no processor time and wakes for nothing
+// else.
+inline constexpr int stdin_status_wait_ms = -1;
 
 bool stdin_status() {
     present();

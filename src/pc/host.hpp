@@ -77,7 +77,10 @@ bool stdout_is_console();
 void write_stdout_bytes(const char* bytes, std::size_t length);
 // Bytes to standard error, at once.
 void write_stderr(const char* bytes, std::size_t length);
-// Whether input waits on standard input, waiting up to wait_ms for it.
+// Whether input waits on standard input, waiting up to wait_ms for it; a
+// negative wait_ms waits until input or a signal comes, without looking
+// again meanwhile where the host can wait so (the caller acts on the signal
+// and asks again).
 bool stdin_ready(int wait_ms);
 
 // ---- Ctrl-C and Ctrl-Break ----

@@ -14,14 +14,19 @@ namespace {
 
 // The environment variable that names the code page the display has loaded.
 constexpr const char* code_page_variable = "GLANCER_CODEPAGE";
+// The most bytes of an unknown value that its message repeats: enough for
+// any name of a code page mistyped, and a value of any length still gives
+// a message of one short line.
+constexpr std::size_t shown_value_max = 20;
 
-// A setting's value as it may be shown on a terminal: printable ASCII as
-// itself, every other byte as \xHH, so that no value can move the cursor or
-// change a mode of the terminal.
+// A setting's value as it may be shown on a terminal: its first
+// shown_value_max bytes, followed by "..." when there are more, printable
+// ASCII as itself and every other byte as \xHH, so that no value can move
+// the cursor or change a mode of the terminal.
 std::string printable(std::string_view value) {
     constexpr char hex_digits[] = "0123456789ABCDEF";
     std::string shown;
-    for (const char c : value) {
+    for (const char c : value.substr(0, shown_value_max)) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte >= 0x20 && byte < 0x7F) {
             shown += c;
@@ -30,6 +35,9 @@ std::string printable(std::string_view value) {
             shown += hex_digits[byte >> 4];
             shown += hex_digits[byte & 0x0F];
         }
+    }
+    if (value.size() > shown_value_max) {
+        shown += "...";
     }
     return shown;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <termios.h>
@@ -65,13 +66,26 @@ TEST(CodePages, AnUnknownPageEndsTheRunBeforeAnythingIsTouched) {
     const std::string file = dir.write("a.txt", "text\r\n");
     const std::string known =
         " (known: 437, 737, 775, 850, 852, 855, 857, 860, 861, 862, 863, 865, 866, 869)\n";
-    for (const std::string value : {"864", "cp866", "0866", " 866", "x"}) {
+    // The value as the message repeats it: control bytes escaped, and a
+    // long one cut after its first 20 bytes.
+    const std::vector<std::pair<std::string, std::string>> values = {
+        {"864", "864"},
+        {"cp866", "cp866"},
+        {"0866", "0866"},
+        {" 866", " 866"},
+        {"x", "x"},
+        {"\x1b[2J866", "\\x1B[2J866"},
+        {"windows-1251-cyrilli", "windows-1251-cyrilli"},
+        {"windows-1251-cyrillic", "windows-1251-cyrilli..."},
+        {std::string(10000, '8'), std::string(20, '8') + "..."},
+    };
+    for (const auto& [value, shown] : values) {
         for (const std::vector<std::string>& argv :
              {std::vector<std::string>{binary, file}, {binary}, {binary, dir.path() + "/none"}}) {
             const auto result = run_piped(argv, {}, {"GLANCER_CODEPAGE=" + value});
-            EXPECT_EQ(result.exit_code, 1) << value;
+            EXPECT_EQ(result.exit_code, 1) << shown;
             EXPECT_EQ(result.out, "");
-            EXPECT_EQ(result.err, "GLANCER_CODEPAGE: unknown code page " + value + known);
+            EXPECT_EQ(result.err, "GLANCER_CODEPAGE: unknown code page " + shown + known);
         }
     }
     // On a terminal: the message alone, and the settings as they were.

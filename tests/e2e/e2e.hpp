@@ -91,6 +91,20 @@ inline long peak_resident_kb(pid_t pid) {
     return -1;
 }
 
+// How many times a running process has gone to sleep of its own accord
+// (each wait that ended and began again counts); -1 when it cannot be read.
+inline long voluntary_switches(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    const std::string field = "voluntary_ctxt_switches:";
+    while (std::getline(status, line)) {
+        if (line.rfind(field, 0) == 0) {
+            return std::stol(line.substr(field.size()));
+        }
+    }
+    return -1;
+}
+
 // The foreground process group of the terminal a process has; -1 when it
 // cannot be read.
 inline pid_t foreground_group(pid_t pid) {

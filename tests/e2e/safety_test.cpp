@@ -40,12 +40,13 @@ std::vector<std::string> directory_listing(const std::string& path) {
 TEST(Signals, EndingSignalsGiveTheTerminalBackThenEndByTheSameSignal) {
     TempDir dir;
     const std::string file = dir.write("a.txt", glancer_test::lines_file(50, 40));
-    // Every signal whose default action ends the process (SIGPIPE aside),
-    // the real-time ones at both ends of their range and one between.
-    const int signals[] = {SIGTERM, SIGHUP,   SIGSEGV,      SIGABRT, SIGBUS,    SIGFPE,
-                           SIGILL,  SIGUSR1,  SIGUSR2,      SIGALRM, SIGVTALRM, SIGPROF,
-                           SIGXCPU, SIGXFSZ,  SIGSYS,       SIGTRAP, SIGSTKFLT, SIGPWR,
-                           SIGPOLL, SIGRTMIN, SIGRTMIN + 5, SIGRTMAX};
+    // Every signal whose default action ends the process, SIGPIPE sent
+    // from outside among them, the real-time ones at both ends of their
+    // range and one between.
+    const int signals[] = {SIGTERM, SIGHUP,  SIGSEGV,  SIGABRT,      SIGBUS,  SIGFPE,
+                           SIGILL,  SIGUSR1, SIGUSR2,  SIGALRM,      SIGPIPE, SIGVTALRM,
+                           SIGPROF, SIGXCPU, SIGXFSZ,  SIGSYS,       SIGTRAP, SIGSTKFLT,
+                           SIGPWR,  SIGPOLL, SIGRTMIN, SIGRTMIN + 5, SIGRTMAX};
     for (const int signal_number : signals) {
         PtySession session({binary, file});
         const termios before = session.initial_settings();

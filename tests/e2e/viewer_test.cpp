@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <termios.h>
@@ -183,6 +184,13 @@ TEST(Run, FileTooLargeWaitsForAKeyAndLeavesItQueued) {
     EXPECT_EQ(viewer.row(0).substr(0, 15), "File too large!");
     EXPECT_EQ(viewer.row(1).substr(0, 14), "Press any key.");
     EXPECT_EQ(viewer.session.wait_exit(std::chrono::milliseconds(300)), -1) << "it must wait";
+    // It waits for the key asleep: it does not wake to look again.
+    const long switches = voluntary_switches(viewer.session.pid());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_LE(voluntary_switches(viewer.session.pid()) - switches, 2) << "woken meanwhile";
+    // A resize wakes it, and it waits on.
+    viewer.session.resize(24, 80);
+    EXPECT_EQ(viewer.session.wait_exit(std::chrono::milliseconds(300)), -1) << "it must wait";
     viewer.session.send("k");
     EXPECT_EQ(viewer.session.wait_exit(), 1);
     expect_given_back(viewer.session);
@@ -281,6 +289,49 @@ TEST(Keys, TypedAheadAreAppliedInOrder) {
     EXPECT_EQ(viewer.body(0), glancer_test::sample_line(48, 30));
     viewer.session.send(std::string(down) + std::string(escape));
     EXPECT_EQ(viewer.session.wait_exit(), 0);
+}
+
+TEST(Keys, AnArrowSplitByASlowLinkIsStillAnArrowWithinTheEscapeDelay) {
+    using std::chrono::milliseconds;
+    struct Case {
+        const char* escdelay; // ESCDELAY, or null for none
+        milliseconds gap;     // between the Escape byte and the rest of Down
+        bool arrow;           // Down, or else Escape and the viewer has ended
+    };
+    // The default delay is 150 ms; ESCDELAY sets another in milliseconds.
+    const Case cases[] = {
+        {nullptr, milliseconds(40), true}, {nullptr, milliseconds(600), false},
+        {"1000", milliseconds(500), true}, {"10", milliseconds(300), false},
+        {"soon", milliseconds(40), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.escdelay ? c.escdelay : "no ESCDELAY") + ", " +
+                     std::to_string(c.gap.count()) + " ms apart");
+        PtyOptions options;
+        if (c.escdelay != nullptr) {
+            options.environment = {std::string("ESCDELAY=") + c.escdelay};
+        }
+        Viewer viewer(glancer_test::lines_file(50, 20), options);
+        viewer.wait_ready();
+        viewer.session.send(escape);
+        std::this_thread::sleep_for(c.gap);
+        viewer.session.send(down.substr(1));
+        if (c.arrow) {
+            viewer.session.wait_quiet();
+            EXPECT_EQ(viewer.line_field(), "2");
+            EXPECT_EQ(viewer.session.wait_exit(milliseconds(100)), -1) << "still running";
+            viewer.session.send(escape);
+            EXPECT_EQ(viewer.session.wait_exit(), 0);
+            expect_given_back(viewer.session);
+        } else {
+            // Ended by the Escape: the rest is left for the shell to read,
+            // once the terminal has taken it in.
+            EXPECT_EQ(viewer.session.wait_exit(), 0);
+            viewer.session.wait_quiet();
+            EXPECT_EQ(viewer.session.pending_input(), 2u);
+        }
+        expect_same_settings(viewer.session.initial_settings(), viewer.session.terminal_settings());
+    }
 }
 
 } // namespace

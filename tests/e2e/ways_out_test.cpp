@@ -94,6 +94,42 @@ TEST(Stops, AStopWhileTheFileWaitsStopsAndTheContinueRepaintsAtOnce) {
     EXPECT_EQ(screen.dump().find("GLANCER Utility"), std::string::npos) << screen.dump();
 }
 
+TEST(Stops, ABurstOfStopsAndContinuesEndsRunningWithTheViewShown) {
+    TempDir dir;
+    const std::string file = dir.write("a.txt", glancer_test::lines_file(50, 40));
+    PtySession session(
+        {"/bin/bash", "-c", std::string("set -m; ") + binary + " " + file + "; exec sleep 30"});
+    ASSERT_TRUE(wait_ready(session));
+    const pid_t viewer = only_child(session.pid());
+    ASSERT_GT(viewer, 0);
+    // The signals come while the viewer is held in the write of a view (the
+    // terminal takes no output for a while), so that it records every one
+    // before it can act on any: the last word is the continue's, as it is
+    // for a stop signal that the system holds.
+    session.stop_output(true);
+    session.send("\x1b[6~");
+    std::this_thread::sleep_for(100ms);
+    for (int i = 0; i < 50; ++i) {
+        ::kill(viewer, SIGTSTP);
+        ::kill(viewer, SIGCONT);
+    }
+    session.stop_output(false);
+    session.wait_quiet(300ms);
+    EXPECT_NE(process_state(viewer), 'T');
+    EXPECT_EQ(foreground_group(viewer), viewer) << "still the terminal's foreground job";
+    EXPECT_TRUE(taken(session));
+    const std::size_t before_bytes = session.output_size();
+    session.send("\x1b[B");
+    ASSERT_TRUE(session.wait_response(before_bytes));
+    EXPECT_EQ(session.screen().row_text(1).substr(0, 40), glancer_test::sample_line(26, 40));
+    session.send(escape);
+    for (int i = 0; i < 200 && process_state(viewer) != '?'; ++i) {
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_EQ(process_state(viewer), '?') << "ended by the Escape";
+    expect_same_settings(session.initial_settings(), session.terminal_settings());
+}
+
 TEST(Files, EscapeLeavesAReadThatWaitsAndOtherKeysStayQueued) {
     TempDir dir;
     const std::string fifo = dir.path() + "/pipe";
@@ -185,6 +221,30 @@ TEST(Output, AClosedStandardOutputLosesTheBellsAndNothingElse) {
         EXPECT_EQ(session.wait_exit(), 0) << "the pipeline's status is the viewer's: " << ups;
         expect_given_back(session);
         expect_same_settings(session.initial_settings(), session.terminal_settings());
+    }
+}
+
+TEST(Output, AnEndingSignalEndsTheRunWhileTheTerminalTakesNothing) {
+    TempDir dir;
+    const std::string file = dir.write("a.txt", glancer_test::lines_file(50, 40));
+    // The terminal stops taking output, as one that keeps flow control does
+    // after Ctrl-S: the viewer is then held in the write of a view (a key
+    // came), or idle and held only once its give-back writes.
+    for (const bool writing : {true, false}) {
+        SCOPED_TRACE(writing ? "held in a write" : "idle");
+        PtySession session({binary, file});
+        ASSERT_TRUE(wait_ready(session));
+        session.stop_output(true);
+        if (writing) {
+            session.send("\x1b[6~");
+            std::this_thread::sleep_for(100ms);
+        }
+        session.signal(SIGTERM);
+        // The settings come back at once, and what the terminal does not
+        // take is given up: the process ends by its signal.
+        EXPECT_EQ(session.wait_exit(5s), 128 + SIGTERM);
+        expect_same_settings(session.initial_settings(), session.terminal_settings());
+        session.stop_output(false);
     }
 }
 

@@ -1,16 +1,27 @@
 // Faults of the system that a real file cannot show: reads that fail, are
-// interrupted or come back short, and memory that cannot be mapped.
+// interrupted or come back short, memory that cannot be mapped, and a signal
+// at the one moment of the start when only Ctrl-C has been turned off.
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "console/guard.hpp"
 
 #include "faults/scripted_system.hpp"
 #include "pc/dos.hpp"
 #include "pc/machine.hpp"
 #include "support/pty_session.hpp"
+#include "support/terminal_checks.hpp"
 #include "viewer/line_store.hpp"
 
 namespace {
@@ -100,6 +111,39 @@ TEST(MemoryFaults, NoAddressSpaceGivesNoBlockAndTheHeapRecovers) {
     EXPECT_TRUE(block);
     pc::dos::far_free(block);
     pc::reset_headless();
+}
+
+TEST(StartFaults, ASignalRightAfterCtrlCIsTurnedOffStillGivesTheSettingsBack) {
+    // The console's take-over turns the Ctrl-C signal off before it takes
+    // the terminal; an ending signal in between must find its handler.
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const std::string slave_path = ::ptsname(master);
+    const int slave = ::open(slave_path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(slave, 0);
+    termios before{};
+    ASSERT_EQ(::tcgetattr(slave, &before), 0);
+    ASSERT_NE(before.c_lflag & ISIG, 0u);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::setsid();
+        ::setenv("TERM", "xterm-256color", 1);
+        scripted_faults().signal_after_isig_off = SIGTERM;
+        pc::boot(slave_path.c_str());
+        console::screen_open();
+        ::_exit(0); // the signal ends the run before this
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    termios after{};
+    ASSERT_EQ(::tcgetattr(slave, &after), 0);
+    glancer_test::expect_same_settings(before, after);
+    ::close(slave);
+    ::close(master);
 }
 
 } // namespace

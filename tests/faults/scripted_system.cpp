@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -64,7 +66,12 @@ int tcgetattr(int descriptor, termios* settings) {
 }
 
 int tcsetattr(int descriptor, const termios* settings) {
-    return ::tcsetattr(descriptor, TCSANOW, settings);
+    const int result = ::tcsetattr(descriptor, TCSANOW, settings);
+    int& signal_number = glancer_test::scripted_faults().signal_after_isig_off;
+    if (signal_number != 0 && (settings->c_lflag & ISIG) == 0) {
+        ::raise(std::exchange(signal_number, 0));
+    }
+    return result;
 }
 
 void* mmap(std::size_t bytes) {

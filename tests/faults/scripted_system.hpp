@@ -20,6 +20,9 @@ struct ScriptedFaults {
     std::deque<ReadFault> reads; // one per read, oldest first; empty: every read as asked
     std::size_t reads_made = 0;  // reads of read_descriptor made so far
     bool map_fails = false;      // every mapping of memory fails
+    // A signal raised right after the first settings change that turns the
+    // Ctrl-C signal off, as if sent from outside at that moment; 0: none.
+    int signal_after_isig_off = 0;
 };
 
 // The script the scripted calls follow; tests set it and clear it.

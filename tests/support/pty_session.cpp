@@ -621,6 +621,12 @@ void PtySession::set_terminal_settings(const termios& settings) {
     }
 }
 
+void PtySession::stop_output(bool stopped) {
+    if (::tcflow(slave_fd_, stopped ? TCOOFF : TCOON) < 0) {
+        throw_errno("tcflow");
+    }
+}
+
 std::size_t PtySession::pending_input() {
     const termios settings = terminal_settings();
     if (settings.c_lflag & ICANON) {

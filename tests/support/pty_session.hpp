@@ -88,6 +88,10 @@ class PtySession {
     termios terminal_settings() const;
     // Changes the terminal's settings at once (TCSANOW).
     void set_terminal_settings(const termios& settings);
+    // Stops the terminal's output, or lets it go on, as a terminal that
+    // keeps flow control does for Ctrl-S and Ctrl-Q: while it is stopped,
+    // the child's writes to the terminal wait.
+    void stop_output(bool stopped);
     // How many typed bytes wait in the terminal's input queue, read by no
     // program yet. In canonical mode the kernel counts only finished lines, so
     // ICANON is cleared for the count and then put back; a partial line that

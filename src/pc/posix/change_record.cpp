@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <fcntl.h>
+
 #include "pc/posix/system.hpp"
 
 namespace pc::posix {
@@ -31,6 +33,25 @@ void give_back_changes(ChangeRecord& record, int tty) {
         // A failure leaves nothing more to try: the terminal is gone or refuses.
         sys::apply_settings(tty, record.settings);
         record.settings_changed = 0;
+    }
+}
+
+void give_back_changes_at_once(ChangeRecord& record, int tty) {
+    if (record.settings_changed != 0) {
+        // A failure leaves nothing more to try: the terminal is gone or refuses.
+        sys::apply_settings(tty, record.settings);
+        record.settings_changed = 0;
+    }
+    if (record.screen_changed != 0) {
+        // The descriptor is the host's own opening of the terminal, shared
+        // with no other program, and the process is ending: no one minds
+        // that it stays non-blocking.
+        const int flags = ::fcntl(tty, F_GETFL);
+        if (flags >= 0) {
+            ::fcntl(tty, F_SETFL, flags | O_NONBLOCK);
+        }
+        sys::write_within(tty, record.undo, record.undo_length, ending_write_bound_ms);
+        record.screen_changed = 0;
     }
 }
 

@@ -23,11 +23,12 @@ enum class ConsoleState { free, taken, given_back };
 // Signals of fixed number whose default action ends the process (some with
 // a core dump); the terminal is given back before they do. The real-time
 // signals, whose range is known only at run time, end it too. SIGPIPE is
-// not among them: a closed standard output only loses what is written to it.
-// Some systems lack the last few.
+// among them when it is sent from outside; the one that a write of the
+// program's own to a closed standard output raises only loses that write's
+// bytes. Some systems lack the last few.
 inline constexpr int fixed_ending_signals[] = {
-    SIGTERM,   SIGHUP,  SIGSEGV,   SIGBUS,  SIGFPE,  SIGILL,  SIGABRT, SIGUSR1,
-    SIGUSR2,   SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGSYS,  SIGTRAP,
+    SIGTERM,   SIGHUP,  SIGSEGV,   SIGBUS,  SIGFPE,  SIGILL,  SIGABRT, SIGUSR1, SIGUSR2,
+    SIGALRM,   SIGPIPE, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGSYS,  SIGTRAP,
 #if GLANCER_HAS_SIGSTKFLT
     SIGSTKFLT,
 #endif
@@ -45,7 +46,7 @@ inline constexpr int signal_number_end = NSIG;
 // wakes the wait, and does nothing more.
 struct PendingSignals {
     volatile std::sig_atomic_t resized = 0;   // SIGWINCH: the size may have changed
-    volatile std::sig_atomic_t stop = 0;      // SIGTSTP: a stop was asked for
+    volatile std::sig_atomic_t stop = 0;      // SIGTSTP: a stop was asked for, and no SIGCONT since
     volatile std::sig_atomic_t continued = 0; // SIGCONT: the process goes on after a stop
     volatile std::sig_atomic_t interrupt = 0; // SIGINT: Ctrl-C
     volatile std::sig_atomic_t quit = 0;      // SIGQUIT: Ctrl-Break
@@ -68,9 +69,12 @@ struct HostState {
     termios raw{};               // the settings while the terminal is taken
     // A ConsoleState; read by the ending path's handler.
     volatile std::sig_atomic_t state = static_cast<int>(ConsoleState::free);
-    ChangeRecord changes;        // what was changed on the terminal, with its undo
-    PendingSignals pending;      // signals not yet acted on
-    FoundDispositions found;     // dispositions to put back
+    ChangeRecord changes;    // what was changed on the terminal, with its undo
+    PendingSignals pending;  // signals not yet acted on
+    FoundDispositions found; // dispositions to put back
+    // The ending, resize, stop and continue handlers are in place: from the
+    // first change to the terminal until it is given back for good.
+    bool handlers_installed = false;
     int wake[2] = {-1, -1};      // self-pipe: a signal handler wakes the idle wait
     DisplayCaps caps;            // what the presenter may rely on
     std::string enter_alternate; // to the alternate screen; empty where there is none

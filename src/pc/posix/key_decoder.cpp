@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
+#include <limits>
 #include <string>
 
 #include "pc/code_page.hpp"
@@ -570,16 +572,33 @@ void decode_keys(KeyDecoder& decoder, std::string_view bytes, std::int64_t now_m
     }
 }
 
+int escape_delay_from(const char* value) {
+    if (value == nullptr || *value == '\0') {
+        return default_escape_delay_ms;
+    }
+    std::int64_t delay = 0;
+    for (const char* c = value; *c != '\0'; ++c) {
+        if (*c < '0' || *c > '9') {
+            return default_escape_delay_ms;
+        }
+        delay = delay * 10 + (*c - '0');
+        if (delay > std::numeric_limits<int>::max()) {
+            return default_escape_delay_ms;
+        }
+    }
+    return static_cast<int>(delay);
+}
+
 int decode_timeout(const KeyDecoder& decoder, std::int64_t now_ms) {
     if (decoder.pending.empty()) {
         return -1;
     }
-    const std::int64_t left = decoder.pending_since_ms + escape_delay_ms - now_ms;
+    const std::int64_t left = decoder.pending_since_ms + decoder.escape_delay_ms - now_ms;
     return left <= 0 ? 0 : static_cast<int>(left);
 }
 
 void decode_expire(KeyDecoder& decoder, std::int64_t now_ms, std::vector<std::uint16_t>& out) {
-    if (decoder.pending.empty() || now_ms < decoder.pending_since_ms + escape_delay_ms) {
+    if (decoder.pending.empty() || now_ms < decoder.pending_since_ms + decoder.escape_delay_ms) {
         return;
     }
     decode_run(decoder, decoder.pending, true, out);

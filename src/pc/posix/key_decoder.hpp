@@ -11,8 +11,13 @@
 
 namespace pc::posix {
 
-// How long a lone ESC waits for the rest of a sequence before it is Escape.
-inline constexpr int escape_delay_ms = 25;
+// How long a lone ESC waits for the rest of a sequence before it is Escape,
+// unless ESCDELAY says otherwise. A terminal sends a key's bytes in one
+// write, but a hop on the way (a congested radio link, a loaded relay) may
+// deliver them in two packets tens of milliseconds apart; 150 ms lets such
+// a split through, and Escape still leaves the viewer before a user waits
+// on it.
+inline constexpr int default_escape_delay_ms = 150;
 
 struct KeySequence {
     std::string bytes;  // what the terminal sends
@@ -20,11 +25,17 @@ struct KeySequence {
 };
 
 struct KeyDecoder {
-    std::vector<KeySequence> sequences;          // terminfo's and the common xterm forms
-    std::string pending;                         // bytes of an unfinished sequence or character
-    std::int64_t pending_since_ms = 0;           // when the first pending byte came
-    std::uint16_t code_page = default_code_page; // typed characters map back to its bytes
+    std::vector<KeySequence> sequences;            // terminfo's and the common xterm forms
+    std::string pending;                           // bytes of an unfinished sequence or character
+    std::int64_t pending_since_ms = 0;             // when the first pending byte came
+    std::uint16_t code_page = default_code_page;   // typed characters map back to its bytes
+    int escape_delay_ms = default_escape_delay_ms; // a lone ESC is Escape after this long
 };
+
+// The escape delay an ESCDELAY value names: a whole number of
+// milliseconds, from 0, in decimal digits alone; null, empty or anything
+// else gives the default.
+int escape_delay_from(const char* value);
 
 // A decoder that knows these sequences (from terminfo) and the common
 // xterm CSI and SS3 forms.

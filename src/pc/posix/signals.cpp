@@ -13,6 +13,9 @@ namespace pc::posix {
 
 namespace {
 
+// Bytes taken out of the self-pipe at once.
+inline constexpr std::size_t wake_drain_bytes = 64;
+
 // Wakes the idle wait through the self-pipe; errno is kept for the code
 // interrupted.
 void wake_idle() {
@@ -24,9 +27,21 @@ void wake_idle() {
     errno = saved_errno;
 }
 
-// Terminate, crash or hang-up: the terminal goes back, then the process
-// ends by the signal.
-void on_ending_signal(int signal_number) {
+// Whether a SIGPIPE is the one the system raises for a write of this
+// process to a pipe or socket whose reader has gone: it comes as if this
+// process had sent it. Such a write fails with EPIPE and loses only its own
+// bytes; a SIGPIPE sent from outside ends the run as the other signals do.
+bool own_broken_pipe(int signal_number, const siginfo_t* info) {
+    return signal_number == SIGPIPE && info != nullptr && info->si_code == SI_USER &&
+           info->si_pid == ::getpid();
+}
+
+// Terminate, crash, hang-up and the rest: the terminal goes back, then the
+// process ends by the signal.
+void on_ending_signal(int signal_number, siginfo_t* info, void*) {
+    if (own_broken_pipe(signal_number, info)) {
+        return;
+    }
     ending_give_back();
     die_by(signal_number);
 }
@@ -36,7 +51,8 @@ void on_ending_signal(int signal_number) {
 // 1. Nothing here allocates, since memory may be what ran out.
 [[noreturn]] void end_by_failure(const char* message) {
     ending_give_back();
-    sys::write_all(STDERR_FILENO, message, std::strlen(message));
+    // Standard error may be the terminal, and the terminal stalled.
+    sys::write_within(STDERR_FILENO, message, std::strlen(message), ending_write_bound_ms);
     ::_exit(1);
 }
 
@@ -70,9 +86,13 @@ void on_stop(int) {
     wake_idle();
 }
 
-// Records that the process goes on after a stop.
+// Records that the process goes on after a stop. A stop recorded before it
+// and not yet acted on is dropped, as the system drops a stop signal still
+// pending when SIGCONT comes: the last word is the continue's.
 void on_continue(int) {
-    host_state().pending.continued = 1;
+    PendingSignals& pending = host_state().pending;
+    pending.stop = 0;
+    pending.continued = 1;
     wake_idle();
 }
 
@@ -88,7 +108,12 @@ void on_break_signal(int signal_number) {
 void install(int signal_number, void (*handler)(int), struct sigaction* found) {
     struct sigaction action {};
     action.sa_handler = handler;
+    // The stop's and the continue's handlers never run inside each other:
+    // a continue that came while the stop's handler ran would otherwise
+    // clear the stop before that handler set it, and lose the last word.
     sigemptyset(&action.sa_mask);
+    sigaddset(&action.sa_mask, SIGTSTP);
+    sigaddset(&action.sa_mask, SIGCONT);
     action.sa_flags = SA_RESTART;
     // sigaction fails only for a signal that cannot be caught; these can.
     ::sigaction(signal_number, &action, found);
@@ -101,6 +126,20 @@ void install_unless_ignored(int signal_number, void (*handler)(int), struct siga
     if (found->sa_handler != SIG_IGN) {
         install(signal_number, handler, nullptr);
     }
+}
+
+// Installs the ending path for a signal unless it was ignored at start; the
+// handler is told who sent the signal.
+void install_ending(int signal_number, struct sigaction* found) {
+    ::sigaction(signal_number, nullptr, found);
+    if (found->sa_handler == SIG_IGN) {
+        return;
+    }
+    struct sigaction action {};
+    action.sa_sigaction = on_ending_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART | SA_SIGINFO;
+    ::sigaction(signal_number, &action, nullptr);
 }
 
 // The signals whose handlers read the console's state.
@@ -133,11 +172,21 @@ sigset_t ending_signals() {
     return set;
 }
 
+void drain_wake(const HostState& h) {
+    if (h.wake[0] < 0) {
+        return;
+    }
+    char drained[wake_drain_bytes];
+    while (sys::retry_interrupted([&] { return sys::read(h.wake[0], drained, sizeof drained); }) >
+           0) {
+    }
+}
+
 void install_console_handlers(HostState& h) {
     const sigset_t ending = ending_signals();
     for (int signal_number = 1; signal_number < signal_number_end; ++signal_number) {
         if (in_set(ending, signal_number)) {
-            install_unless_ignored(signal_number, on_ending_signal, &h.found.ending[signal_number]);
+            install_ending(signal_number, &h.found.ending[signal_number]);
         }
     }
     install(SIGWINCH, on_resize, &h.found.resize);
@@ -169,12 +218,13 @@ void install_failure_handlers() {
 
 void ending_give_back() {
     HostState& h = host_state();
-    if (console_state(h) != ConsoleState::taken) {
-        return;
-    }
     const int saved_errno = errno;
-    give_back_changes(h.changes, h.tty);
-    h.state = static_cast<int>(ConsoleState::given_back);
+    // Whatever was changed goes back, also a change made before the
+    // terminal was taken (the Ctrl-C signal turned off).
+    give_back_changes_at_once(h.changes, h.tty);
+    if (console_state(h) == ConsoleState::taken) {
+        h.state = static_cast<int>(ConsoleState::given_back);
+    }
     errno = saved_errno;
 }
 

@@ -10,12 +10,17 @@
 
 namespace pc::posix {
 
-// Every signal whose default action ends the process, SIGPIPE aside: the
-// ones of fixed number and the real-time signals.
+// Every signal whose default action ends the process: the ones of fixed
+// number and the real-time signals.
 sigset_t ending_signals();
 
-// Installs the handlers that live while the terminal is taken: the ending
-// signals, resize, stop and continue. A signal ignored at start stays so.
+// Empties the self-pipe that the handlers write to wake the idle wait, so
+// that the next wait sleeps until the next signal.
+void drain_wake(const HostState& h);
+
+// Installs the handlers that live while anything is changed on the
+// terminal: the ending signals, resize, stop and continue. A signal ignored
+// at start stays so.
 void install_console_handlers(HostState& h);
 // Puts back the dispositions that install_console_handlers found.
 void remove_console_handlers(HostState& h);
@@ -28,8 +33,9 @@ void install_break_handler(int signal_number);
 // terminal.
 void install_failure_handlers();
 
-// Gives the terminal back if it is taken, from the change record; only
-// async-signal-safe calls, errno kept.
+// Gives back whatever the change record holds, the settings at once and
+// the screen's bytes as far as the terminal takes them within a short
+// bound; only async-signal-safe calls, errno kept.
 void ending_give_back();
 // Ends the process by this signal, as its default action does.
 [[noreturn]] void die_by(int signal_number);

@@ -8,18 +8,25 @@
 
 #include "pc/host.hpp"
 #include "pc/posix/host_state.hpp"
+#include "pc/posix/signals.hpp"
 #include "pc/posix/system.hpp"
 
 namespace pc::host {
 
 namespace {
 
-// Writes to a standard stream with SIGPIPE ignored, so that a stream whose
-// reader has gone (`glancer F | true`) fails the write with EPIPE and loses
-// its bytes, rather than ending the process; the disposition found is put
+// Writes to a standard stream so that a stream whose reader has gone
+// (`glancer F | true`) fails the write with EPIPE and loses its bytes,
+// rather than ending the process. While the host's handlers are in place
+// their SIGPIPE handler tells that SIGPIPE from one sent from outside;
+// otherwise SIGPIPE is ignored for the write and the disposition found put
 // back after.
 void write_stream(int descriptor, const char* bytes, std::size_t length) {
     if (length == 0) {
+        return;
+    }
+    if (posix::host_state().handlers_installed) {
+        posix::sys::write_all(descriptor, bytes, length);
         return;
     }
     struct sigaction ignore {};
@@ -47,10 +54,18 @@ void write_stderr(const char* bytes, std::size_t length) {
 }
 
 bool stdin_ready(int wait_ms) {
-    pollfd input{STDIN_FILENO, POLLIN, 0};
+    const posix::HostState& h = posix::host_state();
+    // A signal wakes the wait through the self-pipe where there is one, and
+    // by interrupting it in any case.
+    pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {h.wake[0], POLLIN, 0}};
+    const int ready = posix::sys::poll(watched, 2, wait_ms < 0 ? -1 : wait_ms);
+    if ((watched[1].revents & POLLIN) != 0) {
+        posix::drain_wake(h);
+    }
     // A closed or broken standard input counts as ready: no key can come.
-    // An interrupted wait counts as not ready: the caller asks again.
-    return posix::sys::poll(&input, 1, wait_ms) > 0;
+    // A wait ended by a signal counts as not ready: the caller acts on the
+    // signal and asks again.
+    return ready > 0 && watched[0].revents != 0;
 }
 
 } // namespace pc::host

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
+#include <ctime>
 
 #include <poll.h>
 #include <sys/types.h>
@@ -57,6 +59,40 @@ inline void apply_settings(int descriptor, const termios& settings) {
 inline void write_all(int descriptor, const char* bytes, std::size_t length) {
     while (length > 0) {
         const ssize_t n = retry_interrupted([&] { return write(descriptor, bytes, length); });
+        if (n <= 0) {
+            return;
+        }
+        bytes += n;
+        length -= static_cast<std::size_t>(n);
+    }
+}
+
+// Writes what the descriptor takes within bound_ms, going on after
+// interruptions and short writes; the bytes not written by then are given
+// up, as they are on an error. On a non-blocking descriptor no write waits
+// past the bound; on a blocking one a write that poll said would go out may
+// still wait for room. Async-signal-safe.
+inline void write_within(int descriptor, const char* bytes, std::size_t length, int bound_ms) {
+    const auto now_ms = [] {
+        timespec ts{};
+        ::clock_gettime(CLOCK_MONOTONIC, &ts);
+        return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+    };
+    const std::int64_t deadline = now_ms() + bound_ms;
+    while (length > 0) {
+        const std::int64_t left = deadline - now_ms();
+        pollfd room{descriptor, POLLOUT, 0};
+        const int ready = left > 0 ? sys::poll(&room, 1, static_cast<int>(left)) : 0;
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready <= 0) {
+            return; // the bound has passed, or the descriptor cannot be waited on
+        }
+        const ssize_t n = sys::write(descriptor, bytes, length);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
+            continue;
+        }
         if (n <= 0) {
             return;
         }

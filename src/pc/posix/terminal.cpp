@@ -66,8 +66,6 @@ using posix::HostState;
 
 // Bytes read from the terminal at once.
 inline constexpr std::size_t input_chunk_bytes = 4096;
-// Bytes taken out of the self-pipe at once.
-inline constexpr std::size_t wake_drain_bytes = 64;
 
 // The time on a clock that only goes forward, in milliseconds.
 std::int64_t now_ms() {
@@ -113,6 +111,7 @@ std::int16_t read_display(HostState& h, std::uint16_t code_page) {
     }
     h.decoder = posix::make_key_decoder(facts.keys);
     h.decoder.code_page = code_page;
+    h.decoder.escape_delay_ms = posix::escape_delay_from(std::getenv("ESCDELAY"));
     return choice.mode;
 }
 
@@ -122,32 +121,58 @@ std::int16_t read_display(HostState& h, std::uint16_t code_page) {
     posix::die_by(SIGHUP);
 }
 
+// Installs the ending, resize, stop and continue handlers before the first
+// change to the terminal, so that no signal can end the process with a
+// change made and not given back.
+void install_handlers_once(HostState& h) {
+    if (h.handlers_installed) {
+        return;
+    }
+    const posix::HeldSignals held;
+    posix::install_console_handlers(h);
+    h.handlers_installed = true;
+}
+
+// Puts back the dispositions found before the handlers, once the terminal
+// is given back for good.
+void remove_handlers(HostState& h) {
+    if (h.handlers_installed) {
+        posix::remove_console_handlers(h);
+        h.handlers_installed = false;
+    }
+}
+
 // Puts the terminal into the taken state, each change recorded with its
 // undo before it is made: the raw settings, then the alternate screen where
 // the terminal has one (so that the user's screen and scroll-back come back
 // as they were), the cursor hidden and the colours reset. The undo blanks
 // the screen and homes the cursor as the PC left it, on the alternate
 // screen, and then leaves it. The next presentation repaints everything.
+// The signals are held while the record and the state change, not while the
+// bytes are written: a terminal that takes no more cannot hold off the
+// signals that end the process.
 void apply_take(HostState& h) {
-    const posix::HeldSignals held;
-    termios now{};
-    if (!posix::sys::read_settings(h.tty, now)) {
-        terminal_gone();
-    }
-    posix::record_settings_change(h.changes, now);
-    // Taken again while still taken (continued after a stop that could not
-    // be caught): the alternate screen is entered once only, since entering
-    // it again would save the cursor of the alternate screen in place of
-    // the user's.
-    const bool on_alternate_screen = h.changes.screen_changed != 0;
     std::string bytes;
-    posix::append_give_back(bytes);
-    bytes += h.leave_alternate;
-    posix::record_screen_change(h.changes, bytes);
-    h.state = static_cast<int>(ConsoleState::taken);
-    // Should the settings not take, the keys still come, only cooked.
-    posix::sys::apply_settings(h.tty, h.raw);
-    bytes = on_alternate_screen ? std::string() : h.enter_alternate;
+    {
+        const posix::HeldSignals held;
+        termios now{};
+        if (!posix::sys::read_settings(h.tty, now)) {
+            terminal_gone();
+        }
+        posix::record_settings_change(h.changes, now);
+        // Taken again while still taken (continued after a stop that could
+        // not be caught): the alternate screen is entered once only, since
+        // entering it again would save the cursor of the alternate screen
+        // in place of the user's.
+        const bool on_alternate_screen = h.changes.screen_changed != 0;
+        posix::append_give_back(bytes);
+        bytes += h.leave_alternate;
+        posix::record_screen_change(h.changes, bytes);
+        h.state = static_cast<int>(ConsoleState::taken);
+        // Should the settings not take, the keys still come, only cooked.
+        posix::sys::apply_settings(h.tty, h.raw);
+        bytes = on_alternate_screen ? std::string() : h.enter_alternate;
+    }
     posix::append_take(bytes);
     posix::sys::write_all(h.tty, bytes.data(), bytes.size());
     terminal_size(h.tty, h.shown.rows, h.shown.columns);
@@ -210,31 +235,41 @@ void take_console(HostState& h) {
     h.raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
     h.raw.c_cc[VMIN] = 1;
     h.raw.c_cc[VTIME] = 0;
-    {
-        const posix::HeldSignals held;
-        posix::install_console_handlers(h);
-    }
+    install_handlers_once(h);
     apply_take(h);
     probe_width(h);
 }
 
 // A stop asked for from outside: the terminal is given back, the process
 // stops as the stop's own disposition has it, and once continued the
-// terminal is taken again. In an orphaned group the stop could not stop
-// the process, so the terminal stays taken and the view as it is.
+// terminal is taken again. A continue that comes before the process has
+// stopped drops the stop, as it would drop a stop signal still pending, so
+// that a burst of stops and continues ends running. In an orphaned group
+// the stop could not stop the process, so the terminal stays taken and the
+// view as it is.
 void stop_here(HostState& h) {
     if (posix::group_orphaned()) {
+        h.pending.stop = 0;
         return;
     }
-    {
-        const posix::HeldSignals held;
-        posix::give_back_changes(h.changes, h.tty);
-    }
+    posix::give_back_changes(h.changes, h.tty);
+    // The stop is raised held, with its own disposition back, and acts when
+    // it is let through; a SIGCONT that comes between throws it away.
+    sigset_t stop_signal;
+    sigemptyset(&stop_signal);
+    sigaddset(&stop_signal, SIGTSTP);
+    sigset_t before{};
+    ::sigprocmask(SIG_BLOCK, &stop_signal, &before);
     struct sigaction ours {};
     ::sigaction(SIGTSTP, &h.found.stop, &ours);
-    posix::raise_unblocked(SIGTSTP);
-    // Continued: the next stop comes to our handler again. The continue
-    // is taken care of here, the terminal taken again once.
+    if (h.pending.stop != 0) {
+        h.pending.stop = 0;
+        ::raise(SIGTSTP);
+    }
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
+    // Continued, or never stopped: the next stop comes to our handler
+    // again. The continue is taken care of here, the terminal taken again
+    // once.
     ::sigaction(SIGTSTP, &ours, nullptr);
     h.pending.continued = 0;
     apply_take(h);
@@ -261,7 +296,6 @@ void act_on_signals(HostState& h) {
         return;
     }
     if (h.pending.stop != 0) {
-        h.pending.stop = 0;
         stop_here(h);
     }
     if (h.pending.continued != 0) {
@@ -361,10 +395,7 @@ void wait_for_input_or_file(HostState& h, Keyboard& keyboard, int file) {
         decode(h, {}, now_ms());
     }
     if ((watched[1].revents & POLLIN) != 0) {
-        char drained[wake_drain_bytes];
-        while (posix::sys::retry_interrupted(
-                   [&] { return posix::sys::read(h.wake[0], drained, sizeof drained); }) > 0) {
-        }
+        posix::drain_wake(h);
     }
     if ((watched[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
         char bytes[input_chunk_bytes];
@@ -426,6 +457,7 @@ void reset_headless() {
         // Tests only; whether the close worked changes nothing for them.
         posix::sys::close(h.tty);
     }
+    remove_handlers(h);
     h.tty = -1;
     h.stdout_console = false;
     h.state = static_cast<int>(ConsoleState::free);
@@ -441,7 +473,6 @@ void exit_process(int exit_code) {
     HostState& h = host_state();
     // Whatever is still changed on the terminal goes back with the process.
     if (h.tty >= 0) {
-        const posix::HeldSignals held;
         posix::give_back_changes(h.changes, h.tty);
     }
     std::exit(exit_code);
@@ -481,11 +512,14 @@ void give_back_console(const Video& video) {
     if (posix::console_state(h) != ConsoleState::taken) {
         return;
     }
-    const posix::HeldSignals held;
+    // An ending signal that comes meanwhile gives back what is left and
+    // ends the process, however long the terminal takes to drain: the
+    // signals are held only while the state changes.
     present_now(h, video);
     posix::give_back_changes(h.changes, h.tty);
+    const posix::HeldSignals held;
     h.state = static_cast<int>(ConsoleState::given_back);
-    posix::remove_console_handlers(h);
+    remove_handlers(h);
 }
 
 void deliver_keys(Keyboard& keyboard) {
@@ -546,6 +580,9 @@ void set_break_check(bool on) {
     if (wanted.c_lflag == settings.c_lflag) {
         return;
     }
+    // Changed before the terminal is taken (the break check is turned off
+    // first): the ending handlers must already be there to give it back.
+    install_handlers_once(h);
     const posix::HeldSignals held;
     posix::record_settings_change(h.changes, settings);
     // Should the terminal refuse, Ctrl-C keeps the meaning it had.

@@ -19,6 +19,9 @@ using windows::valid;
 inline constexpr std::size_t write_chunk_bytes = std::size_t{1} << 30;
 // The most wide characters one console write is given.
 inline constexpr std::size_t console_chunk_characters = std::size_t{1} << 14;
+// How long a wait for standard input without bound looks at a pipe before
+// it looks again.
+inline constexpr DWORD pipe_look_ms = 50;
 
 // Writes every byte to a handle; gives up on an error, since nothing more
 // can reach it.
@@ -109,8 +112,16 @@ void write_stderr(const char* bytes, std::size_t length) {
 bool stdin_ready(int wait_ms) {
     const HANDLE handle = GetStdHandle(STD_INPUT_HANDLE);
     // No standard input counts as ready: no key can come.
-    return !valid(handle) ||
-           windows::handle_ready(handle, static_cast<DWORD>(std::max(wait_ms, 0)));
+    if (!valid(handle)) {
+        return true;
+    }
+    auto wait = static_cast<DWORD>(std::max(wait_ms, 0));
+    if (wait_ms < 0) {
+        // A console or a device is waited on until it has input; a pipe
+        // cannot be, so it is looked at again after a while.
+        wait = GetFileType(handle) == FILE_TYPE_PIPE ? pipe_look_ms : INFINITE;
+    }
+    return windows::handle_ready(handle, wait);
 }
 
 } // namespace pc::host

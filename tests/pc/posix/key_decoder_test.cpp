@@ -21,6 +21,9 @@ using pc::posix::make_key_decoder;
 using Words = std::vector<std::uint16_t>;
 using namespace std::string_literals;
 
+// The time a lone ESC waits for the rest of a sequence, unless set.
+constexpr std::int64_t delay = pc::posix::default_escape_delay_ms;
+
 // Bytes that came at a time; no bytes: the host's wait ran out then.
 struct Feed {
     std::int64_t at_ms;
@@ -100,19 +103,27 @@ const DecodeCase builtin_cases[] = {
     {"split_in_three", {{0, "\033["}, {3, "1;5"}, {6, "D"}}, {0x7300}},
     {"split_linux_f1", {{0, "\033[["}, {4, "A"}}, {0x3B00}},
     {"split_ss3", {{0, "\033O"}, {2, "P"}}, {0x3B00}},
-    {"split_then_timeout_does_nothing", {{0, "\033"}, {5, "[A"}, {40, ""}}, {0x4800}},
+    {"split_then_timeout_does_nothing", {{0, "\033"}, {5, "[A"}, {delay + 15, ""}}, {0x4800}},
     // The lone Escape, timed from its byte.
-    {"escape_before_delay", {{0, "\033"}, {24, ""}}, {}},
-    {"escape_at_delay", {{0, "\033"}, {25, ""}}, {0x011B}},
-    {"escape_late_check", {{100, "\033"}, {124, ""}, {125, ""}}, {0x011B}},
-    {"sequence_after_early_check", {{0, "\033"}, {24, ""}, {24, "[A"}}, {0x4800}},
-    {"text_after_escape", {{0, "\033"}, {25, ""}, {30, "j"}}, {0x011B, 0x246A}},
+    {"escape_before_delay", {{0, "\033"}, {delay - 1, ""}}, {}},
+    {"escape_at_delay", {{0, "\033"}, {delay, ""}}, {0x011B}},
+    {"escape_late_check", {{100, "\033"}, {100 + delay - 1, ""}, {100 + delay, ""}}, {0x011B}},
+    {"sequence_after_early_check", {{0, "\033"}, {delay - 1, ""}, {delay - 1, "[A"}}, {0x4800}},
+    {"text_after_escape", {{0, "\033"}, {delay, ""}, {delay + 5, "j"}}, {0x011B, 0x246A}},
+    // An arrow whose bytes a slow link delivers apart: Down while the rest
+    // comes within the delay, Escape and two letters once it has run out.
+    {"arrow_split_within_delay", {{0, "\033"}, {delay - 1, ""}, {delay - 1, "[B"}}, {0x5000}},
+    {"arrow_split_past_delay",
+     {{0, "\033"}, {delay, ""}, {delay + 1, "[B"}},
+     {0x011B, 0x1A5B, 0x3042}},
     // Bytes fed before the wait ran out belong to the sequence, however late.
-    {"late_read_still_joins", {{0, "\033"}, {40, "[B"}}, {0x5000}},
+    {"late_read_still_joins", {{0, "\033"}, {delay + 15, "[B"}}, {0x5000}},
     {"escape_escape", at_once("\033\033"), {0x011B}},
-    {"escape_escape_timeout", {{0, "\033\033"}, {25, ""}}, {0x011B, 0x011B}},
+    {"escape_escape_timeout", {{0, "\033\033"}, {delay, ""}}, {0x011B, 0x011B}},
     {"escape_then_key", at_once("\033\033[A"), {0x011B, 0x4800}},
-    {"escape_split_then_escape", {{0, "\033"}, {10, "\033"}, {34, ""}, {35, ""}}, {0x011B, 0x011B}},
+    {"escape_split_then_escape",
+     {{0, "\033"}, {10, "\033"}, {10 + delay - 1, ""}, {10 + delay, ""}},
+     {0x011B, 0x011B}},
     // Alt and a key: dropped whole.
     {"alt_letter", at_once("\033xy"), {0x1579}},
     {"alt_enter_and_backspace",
@@ -124,8 +135,8 @@ const DecodeCase builtin_cases[] = {
              "z"),
      {0x2C7A}},
     {"alt_utf8_split", {{0, "\033\xE2"}, {1, "\x95\x9A"}, {2, "z"}}, {0x2C7A}},
-    {"alt_bracket_timeout", {{0, "\033["}, {25, ""}, {30, "A"}}, {0x1E41}},
-    {"alt_o_timeout", {{0, "\033O"}, {25, ""}, {30, "A"}}, {0x1E41}},
+    {"alt_bracket_timeout", {{0, "\033["}, {delay, ""}, {delay + 5, "A"}}, {0x1E41}},
+    {"alt_o_timeout", {{0, "\033O"}, {delay, ""}, {delay + 5, "A"}}, {0x1E41}},
     // Unknown sequences: consumed whole, never Escape and letters.
     {"unknown_csi", at_once("\033[99zk"), {0x256B}},
     {"unknown_csi_split", {{0, "\033[9"}, {2, "9z"}, {3, "k"}}, {0x256B}},
@@ -133,7 +144,7 @@ const DecodeCase builtin_cases[] = {
     {"csi_broken_by_control", at_once("\033[1\003"), {0x2E03}},
     {"csi_broken_by_escape", at_once("\033[\033[B"), {0x5000}},
     {"csi_broken_by_high_byte", at_once("\033[12\xC3\xA9"), {0x0082}},
-    {"unfinished_csi_timeout", {{0, "\033[1;5"}, {25, ""}, {30, "j"}}, {0x246A}},
+    {"unfinished_csi_timeout", {{0, "\033[1;5"}, {delay, ""}, {delay + 5, "j"}}, {0x246A}},
     {"long_csi_dropped_whole", at_once("\033[" + forty_params + "Aj"), {0x246A}},
     {"long_csi_split", {{0, "\033[" + forty_params}, {1, forty_params}, {2, "mj"}}, {0x246A}},
     {"modify_other_keys", at_once("\033[27;5;9~j"), {0x246A}},
@@ -168,7 +179,7 @@ const DecodeCase builtin_cases[] = {
     {"utf8_surrogate", at_once("\xED\xA0\x80j"), {0x246A}},
     {"utf8_past_unicode", at_once("\xF4\x90\x80\x80\xF5j"), {0x246A}},
     {"utf8_split", {{0, "\xE2\x95"}, {1, "\x9A"}}, {0x00C8}},
-    {"utf8_split_timeout", {{0, "\xE2\x95"}, {25, ""}, {30, "j"}}, {0x246A}},
+    {"utf8_split_timeout", {{0, "\xE2\x95"}, {delay, ""}, {delay + 5, "j"}}, {0x246A}},
     // Single bytes.
     {"ctrl_c", at_once("\003"), {0x2E03}},
     {"ctrl_letters", at_once("\001\032\021"), {0x1E01, 0x2C1A, 0x1011}},
@@ -215,13 +226,39 @@ TEST(KeyDecoderTimeout, CountsFromTheFirstPendingByte) {
     Words out;
     EXPECT_EQ(decode_timeout(decoder, 0), -1);
     decode_keys(decoder, "\033", 10, out);
-    EXPECT_EQ(decode_timeout(decoder, 10), 25);
+    EXPECT_EQ(decode_timeout(decoder, 10), delay);
     decode_keys(decoder, "[1", 20, out);
-    EXPECT_EQ(decode_timeout(decoder, 20), 15);
-    EXPECT_EQ(decode_timeout(decoder, 50), 0);
+    EXPECT_EQ(decode_timeout(decoder, 20), delay - 10);
+    EXPECT_EQ(decode_timeout(decoder, 10 + delay + 5), 0);
     decode_keys(decoder, "~", 21, out);
     EXPECT_EQ(out, Words{0x4700});
     EXPECT_EQ(decode_timeout(decoder, 21), -1);
+}
+
+TEST(KeyDecoderTimeout, TheDelayFollowsEscdelay) {
+    const std::vector<std::pair<const char*, int>> values = {
+        {nullptr, pc::posix::default_escape_delay_ms},
+        {"", pc::posix::default_escape_delay_ms},
+        {"1000", 1000},
+        {"0", 0},
+        {"007", 7},
+        {"-5", pc::posix::default_escape_delay_ms},
+        {"10ms", pc::posix::default_escape_delay_ms},
+        {" 10", pc::posix::default_escape_delay_ms},
+        {"99999999999", pc::posix::default_escape_delay_ms},
+    };
+    for (const auto& [value, expected] : values) {
+        EXPECT_EQ(pc::posix::escape_delay_from(value), expected) << (value ? value : "unset");
+    }
+    // A delay of one second lets an arrow split by most of it through.
+    KeyDecoder decoder = make_key_decoder({});
+    decoder.escape_delay_ms = 1000;
+    EXPECT_EQ(run_feeds(decoder, {{0, "\033"}, {999, ""}, {999, "[B"}}), Words{0x5000});
+    EXPECT_EQ(run_feeds(decoder, {{0, "\033"}, {1000, ""}}), Words{0x011B});
+    // None at all: Escape as soon as the wait finds nothing more.
+    decoder.escape_delay_ms = 0;
+    EXPECT_EQ(decode_timeout(decoder, 0), -1);
+    EXPECT_EQ(run_feeds(decoder, {{5, "\033"}, {5, ""}}), Words{0x011B});
 }
 
 TEST(KeyDecoderTimeout, RestartsForBytesAfterACompletedKey) {
@@ -230,7 +267,7 @@ TEST(KeyDecoderTimeout, RestartsForBytesAfterACompletedKey) {
     decode_keys(decoder, "\033", 0, out);
     decode_keys(decoder, "\033", 20, out);
     EXPECT_EQ(out, Words{0x011B});
-    EXPECT_EQ(decode_timeout(decoder, 20), 25);
+    EXPECT_EQ(decode_timeout(decoder, 20), delay);
 }
 
 TEST(KeyDecoderTable, LongestMatchWins) {
@@ -239,7 +276,7 @@ TEST(KeyDecoderTable, LongestMatchWins) {
     const std::vector<std::pair<std::vector<Feed>, Words>> cases = {
         {at_once("\033[9x"), {0x2222}},
         {{{0, "\033[9"}, {5, "x"}}, {0x2222}},
-        {{{0, "\033[9"}, {25, ""}}, {0x1111}},
+        {{{0, "\033[9"}, {delay, ""}}, {0x1111}},
         {at_once("\033[9j"), {0x1111, 0x246A}},
     };
     for (const auto& [feeds, words] : cases) {
@@ -316,7 +353,7 @@ TEST_P(TerminfoDecode, GivesKeystrokes) {
     KeyDecoder decoder = make_key_decoder(keys);
     Words out;
     decode_keys(decoder, c.bytes, 0, out);
-    decode_expire(decoder, 25, out);
+    decode_expire(decoder, delay, out);
     EXPECT_EQ(out, c.words);
 }
 
@@ -326,7 +363,7 @@ TEST(TerminfoKeys, RxvtFormsNeedTerminfo) {
     KeyDecoder decoder = make_key_decoder({});
     Words out;
     decode_keys(decoder, "\033Od\033[a\033[7$", 0, out);
-    decode_expire(decoder, 25, out);
+    decode_expire(decoder, delay, out);
     EXPECT_EQ(out, Words{});
 }
 
