@@ -5,8 +5,9 @@ install(TARGETS glancer RUNTIME DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/examples/sample.txt ${PROJECT_SOURCE_DIR}/examples/sample-866.txt
         DESTINATION examples)
 
-# The manual page names the sample where the ZIP puts it, beside the program.
-set(GLANCER_SAMPLE_PATH examples/sample.txt)
+# The manual page names the samples where the ZIP puts them, beside the program.
+set(GLANCER_EXAMPLES_PATH examples)
+set(GLANCER_SAMPLE_PATH ${GLANCER_EXAMPLES_PATH}/sample.txt)
 set(GLANCER_MANUAL ${PROJECT_BINARY_DIR}/manual/glancer.1)
 configure_file(${PROJECT_SOURCE_DIR}/docs/glancer.1.in ${GLANCER_MANUAL} @ONLY)
 
@@ -28,7 +29,7 @@ else()
   install(FILES ${GLANCER_MANUAL} DESTINATION .)
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
-install(FILES ${PROJECT_SOURCE_DIR}/docs/copyright DESTINATION . RENAME copyright.txt)
+install(FILES ${PROJECT_SOURCE_DIR}/debian/copyright DESTINATION . RENAME copyright.txt)
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME glancer)

@@ -397,7 +397,7 @@ TEST(HostileInput, FifoUnreadableAndTruncatedFiles) {
     const std::string big = dir.path() + "/big.txt";
     glancer_test::write_lines_file(big, 16249, 499);
     PtySession session({binary, big});
-    ::truncate(big.c_str(), 1000);
+    ASSERT_EQ(::truncate(big.c_str(), 1000), 0);
     ASSERT_TRUE(session.wait_for_text("GLANCER Utility"));
     session.wait_quiet();
     session.send(escape);
