@@ -58,7 +58,7 @@ else()
 endif()
 glancer_text_file(${PROJECT_SOURCE_DIR}/docs/windows/README.txt README.txt)
 glancer_text_file(${PROJECT_SOURCE_DIR}/LICENSE LICENSE.txt)
-glancer_text_file(${PROJECT_SOURCE_DIR}/docs/copyright copyright.txt)
+glancer_text_file(${PROJECT_SOURCE_DIR}/debian/copyright copyright.txt)
 get_property(GLANCER_PACKAGE_TEXT_FILES GLOBAL PROPERTY GLANCER_PACKAGE_TEXT_FILES)
 add_custom_target(glancer_package_text ALL DEPENDS ${GLANCER_PACKAGE_TEXT_FILES})
 

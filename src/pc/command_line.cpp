@@ -1,8 +1,6 @@
 // The program's arguments, in the PC's character set, and the names that
 // files are opened by.
 
-#include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -33,19 +31,20 @@ std::string to_code_page(std::string_view given, const CodePage& page) {
 
 } // namespace
 
-void take_command_line(int argc, char** argv) {
-    auto& arguments = machine().dos.arguments;
+char** take_command_line(int argc, char** argv) {
+    Dos& dos = machine().dos;
     const CodePage& page = code_page(machine().video.code_page);
-    arguments.clear();
-    const std::vector<std::string> given = host::arguments(argc, argv);
-    for (std::size_t i = 0; i < given.size(); ++i) {
-        Dos::Argument argument{given[i], to_code_page(given[i], page)};
-        // The program's copy takes the shown form, as far as its room goes.
-        char* const own = argv[i + 1];
-        argument.as_shown.resize(std::min(argument.as_shown.size(), std::strlen(own)));
-        std::memcpy(own, argument.as_shown.c_str(), argument.as_shown.size() + 1);
-        arguments.push_back(std::move(argument));
+    dos.arguments.clear();
+    for (const std::string& given : host::arguments(argc, argv)) {
+        dos.arguments.push_back({given, to_code_page(given, page)});
     }
+    // Made once every argument is in place, so that no pointer moves.
+    dos.argument_vector.assign(1, argc > 0 ? argv[0] : nullptr);
+    for (Dos::Argument& argument : dos.arguments) {
+        dos.argument_vector.push_back(argument.as_shown.data());
+    }
+    dos.argument_vector.push_back(nullptr);
+    return dos.argument_vector.data();
 }
 
 // The name to open on the host: an argument opens by the bytes it was given

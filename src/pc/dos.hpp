@@ -17,11 +17,13 @@ namespace pc::dos {
 // the small square, the same byte in every page.
 inline constexpr char stand_in_glyph = static_cast<char>(0xFE);
 
-// Gives the program its arguments as the PC has them: each UTF-8 character
-// becomes its byte in the display's code page (in place; a character the PC lacks, or a
-// malformed byte, becomes the stand-in glyph). The bytes as given are kept,
-// so that opening an argument opens exactly the file that was named.
-void take_command_line(int argc, char** argv);
+// Gives the program its arguments as the PC has them, in an argument vector
+// of its own (argc entries and a null): each UTF-8 character becomes its byte
+// in the display's code page (a character the PC lacks, or a malformed byte,
+// becomes the stand-in glyph). The process's arguments are left as given, so
+// that the system shows the command as it was typed, and their bytes are
+// kept, so that opening an argument opens exactly the file that was named.
+char** take_command_line(int argc, char** argv);
 
 // ---- Files (functions 3Dh and 3Fh, in text mode) ----
 

@@ -81,6 +81,7 @@ void reset_headless(std::int16_t rows, std::int16_t columns, std::int16_t mode) 
     m.dos.break_check = true;
     m.dos.routines = {};
     m.dos.arguments.clear();
+    m.dos.argument_vector.clear();
     m.dos.stdout_held.clear();
     m.dos.stdout_capture = nullptr;
     reset_vectors(m.dos);

@@ -66,6 +66,9 @@ struct Dos {
         std::string as_shown; // in the display's code page, as the program has it
     };
     std::vector<Argument> arguments;
+    // The program's own argument vector: its name, then each argument's
+    // as_shown, then null. The process's own arguments stay as given.
+    std::vector<char*> argument_vector;
     std::string stdout_held;               // standard output gathered for a file
     std::string* stdout_capture = nullptr; // tests: where standard output goes instead
 };

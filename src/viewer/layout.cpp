@@ -13,6 +13,7 @@ namespace {
 
 constexpr std::string_view header_labels = " Line:            Col:            File: ";
 constexpr std::int16_t file_name_column = 41;
+constexpr std::size_t header_name_columns = screen_columns - file_name_column + 1;
 constexpr std::int16_t line_field_column = 9;
 constexpr int line_field_width = 9;
 constexpr std::int16_t column_field_column = 24;
@@ -60,7 +61,7 @@ ColourScheme choose_colours() {
     return config.video_mode == screen::monochrome_video_mode ? monochrome_scheme : colour_scheme;
 }
 
-void draw_frame(char* file_name, const ColourScheme& colours, char* line_buffer) {
+void draw_frame(const char* file_name, const ColourScheme& colours, char* line_buffer) {
     screen::set_text_window(1, 1, screen_rows, screen_columns);
     screen::set_wrapping(0);
     select_colours(colours.frame_background, colours.frame_text);
@@ -69,15 +70,18 @@ void draw_frame(char* file_name, const ColourScheme& colours, char* line_buffer)
     line_buffer[screen_columns] = '\0';
     screen::set_text_position(1, 1);
     screen::write_text(line_buffer);
-    for (char* p = file_name; *p != '\0'; ++p) {
-        if (*p >= 'a' && *p <= 'z') {
-            *p = static_cast<char>(*p - 'a' + 'A');
-        }
+    // The name in capitals, in the line buffer: the argument itself stays
+    // as it was given. The header shows no more of it than the row holds.
+    const std::size_t shown = std::min(std::strlen(file_name), header_name_columns);
+    for (std::size_t i = 0; i < shown; ++i) {
+        const char c = file_name[i];
+        line_buffer[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
     }
+    line_buffer[shown] = '\0';
     screen::set_text_position(1, file_name_column);
     // The name is data: a line feed or carriage return in it shows as its
     // glyph and moves nothing.
-    screen::write_glyphs(file_name);
+    screen::write_glyphs(line_buffer);
     std::memcpy(line_buffer, status_text.data(), status_text.size());
     line_buffer[status_text.size()] = '\0';
     screen::set_text_position(status_row, 1);

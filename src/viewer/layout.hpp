@@ -35,9 +35,9 @@ struct ColourScheme {
 // The monochrome scheme for video mode 7, the colour one for every other.
 ColourScheme choose_colours();
 
-// Draws the header (labels and the file name, upper-cased in place) and the
-// status row, and leaves the body colours selected.
-void draw_frame(char* file_name, const ColourScheme& colours, char* line_buffer);
+// Draws the header (labels and the file name in capitals) and the status
+// row, and leaves the body colours selected.
+void draw_frame(const char* file_name, const ColourScheme& colours, char* line_buffer);
 
 // Draws the line field, the column field and the 23 body rows.
 void draw_view(const ViewState& state, LineTable table, std::int16_t line_count,

@@ -7,6 +7,6 @@
 
 int main(int argc, char** argv) {
     pc::boot();
-    pc::dos::take_command_line(argc, argv);
-    pc::terminate(viewer::run(argc, argv));
+    char** const arguments = pc::dos::take_command_line(argc, argv);
+    pc::terminate(viewer::run(argc, arguments));
 }

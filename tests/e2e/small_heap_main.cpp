@@ -9,7 +9,7 @@ constexpr std::size_t small_far_heap_bytes = 60000;
 
 int main(int argc, char** argv) {
     pc::boot();
-    pc::dos::take_command_line(argc, argv);
+    char** const arguments = pc::dos::take_command_line(argc, argv);
     pc::dos::set_far_heap_budget(small_far_heap_bytes);
-    pc::terminate(viewer::run(argc, argv));
+    pc::terminate(viewer::run(argc, arguments));
 }

@@ -128,6 +128,26 @@ TEST(Run, FirstScreenAndEscapeGiveTheTerminalBack) {
     expect_same_settings(before, viewer.session.terminal_settings());
 }
 
+// The header shows the name in capitals and in the PC's code page, while the
+// process's command line, as ps and pgrep read it, stays as it was typed.
+TEST(Run, TheCommandLineStaysAsGiven) {
+    TempDir dir;
+    const std::string path = dir.write("gr\xC3\xBC\xC3\x9F"
+                                       "e.txt",
+                                       "text\r\n");
+    PtySession session({binary, path});
+    ASSERT_TRUE(wait_ready(session));
+    EXPECT_NE(session.screen().row_text(0).find("GR\xC3\xBC\xC3\x9F"
+                                                "E.TXT"),
+              std::string::npos)
+        << session.screen().row_text(0);
+    const std::string command_line =
+        read_file("/proc/" + std::to_string(session.pid()) + "/cmdline");
+    EXPECT_EQ(command_line, std::string(binary) + '\0' + path + '\0');
+    session.send(escape);
+    EXPECT_EQ(session.wait_exit(), 0);
+}
+
 TEST(Run, EmptyFileShowsBlankRows) {
     Viewer viewer("");
     viewer.wait_ready();

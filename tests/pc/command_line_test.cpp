@@ -32,9 +32,12 @@ TEST(CommandLine, ArgumentsInCodePage437) {
         std::vector<char> argument(c.given.begin(), c.given.end());
         argument.push_back('\0');
         char* argv[] = {program.data(), argument.data()};
-        pc::dos::take_command_line(2, argv);
-        EXPECT_EQ(std::string(argv[1]), c.shown) << c.given;
-        EXPECT_EQ(pc::dos::host_file_name(argv[1]), c.given);
+        char** const own = pc::dos::take_command_line(2, argv);
+        EXPECT_EQ(std::string(own[1]), c.shown) << c.given;
+        EXPECT_EQ(own[2], nullptr);
+        EXPECT_EQ(pc::dos::host_file_name(own[1]), c.given);
+        // The process's own arguments stay as they were given.
+        EXPECT_EQ(std::string(argv[1]), c.given);
     }
 }
 
@@ -47,9 +50,9 @@ TEST(CommandLine, ArgumentsInTheDisplaysCodePage) {
     std::string given = "\xD0\xA7\xD0\x98\xD0\xA2\xD0\x90\xD0\x99 \xD0\xbc\xD0\xB5 \xC3\xA9.txt";
     std::string argument = given;
     char* argv[] = {program.data(), argument.data()};
-    pc::dos::take_command_line(2, argv);
-    EXPECT_EQ(std::string(argv[1]), "\x97\x88\x92\x80\x89 \xAC\xA5 \xFE.txt");
-    EXPECT_EQ(pc::dos::host_file_name(argv[1]), given);
+    char** const own = pc::dos::take_command_line(2, argv);
+    EXPECT_EQ(std::string(own[1]), "\x97\x88\x92\x80\x89 \xAC\xA5 \xFE.txt");
+    EXPECT_EQ(pc::dos::host_file_name(own[1]), given);
     EXPECT_EQ(pc::dos::host_file_name("\x8F.txt"), "\xD0\x9F.txt"); // a name of the program's own
     pc::reset_headless();
 }
@@ -62,9 +65,9 @@ TEST(CommandLine, AnArgumentOpensTheFileItNames) {
     std::string program = "glancer";
     std::string argument = path;
     char* argv[] = {program.data(), argument.data()};
-    pc::dos::take_command_line(2, argv);
-    EXPECT_NE(std::string(argv[1]), path);
-    pc::dos::TextStream* file = pc::dos::open_text(argv[1]);
+    char** const own = pc::dos::take_command_line(2, argv);
+    EXPECT_NE(std::string(own[1]), path);
+    pc::dos::TextStream* file = pc::dos::open_text(own[1]);
     ASSERT_NE(file, nullptr);
     char line[32];
     EXPECT_EQ(pc::dos::read_line(*file, line, sizeof line), 6u);

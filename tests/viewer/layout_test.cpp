@@ -178,12 +178,13 @@ TEST(Layout, LineFieldAtTheLastLine) {
     EXPECT_EQ(row_text(1, 9, 17), "16249    ");
 }
 
+// The header shows the name in capitals; the name itself is left as given.
 TEST(Layout, LongFileNameIsCutAtColumn80AndUpperCased) {
     Screen screen;
     std::strcpy(screen.name, "some/very/long/path/to/a/file/named/mixed_Case-name.txt");
     screen.frame();
     EXPECT_EQ(row_text(1, 41, 80), "SOME/VERY/LONG/PATH/TO/A/FILE/NAMED/MIXE");
-    EXPECT_STREQ(screen.name, "SOME/VERY/LONG/PATH/TO/A/FILE/NAMED/MIXED_CASE-NAME.TXT");
+    EXPECT_STREQ(screen.name, "some/very/long/path/to/a/file/named/mixed_Case-name.txt");
     std::strcpy(screen.name, "\x82t\xE9.txt"); // only a-z are raised
     screen.frame();
     EXPECT_EQ(row_text(1, 41, 48), "\x82T\xE9.TXT ");
