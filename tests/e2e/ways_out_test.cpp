@@ -188,6 +188,47 @@ TEST(Output, AClosedStandardOutputLosesTheBellsAndNothingElse) {
     }
 }
 
+// A standard stream closed when the viewer starts stays lost: the terminal
+// and the file it opens later cannot take its number, so what is written
+// there never reaches the terminal behind the screen's back.
+TEST(Output, AStandardStreamClosedAtTheStartLosesWhatIsWrittenThere) {
+    TempDir dir;
+    const std::string file = dir.write("a.txt", glancer_test::lines_file(50, 40));
+    struct Case {
+        const char* name;
+        std::string command; // run by the shell
+        bool viewer;         // the screen comes up, and keys are typed once it has
+        std::string keys;    // typed at the start, or once the screen is up
+        std::string lost;    // what standard output or standard error had to say
+        int exit_code;
+    };
+    const Case cases[] = {
+        // Up at line 1 rings the bell; Down then shows that Up was taken.
+        {"output, the bell", std::string(binary) + " " + file + " >&-", true, "\x1b[A\x1b[B", "\a",
+         0},
+        {"output, the usage", std::string(binary) + " >&-", false, "", "Usage", 0},
+        {"output, no file", std::string(binary) + " " + dir.path() + "/missing >&-", false, "",
+         "Can't open", 1},
+        {"error, a failure", std::string(GLANCER_FAILING_BINARY) + " other 2>&-", false, "x",
+         "Unexpected error", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PtySession session({"/bin/sh", "-c", "exec " + c.command});
+        if (c.viewer) {
+            ASSERT_TRUE(session.wait_for_text("GLANCER Utility"));
+        }
+        session.send(c.keys);
+        if (c.viewer) {
+            ASSERT_TRUE(session.wait_for_text(" Line:  2 "));
+            session.send(escape);
+        }
+        EXPECT_EQ(session.wait_exit(), c.exit_code);
+        EXPECT_EQ(session.output().find(c.lost), std::string::npos);
+        expect_same_settings(session.initial_settings(), session.terminal_settings());
+    }
+}
+
 TEST(Failures, AFailureThatIsNoSignalGivesTheTerminalBackThenSaysSo) {
     struct Case {
         const char* how;     // what fails in the failing machine
