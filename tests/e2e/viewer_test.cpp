@@ -42,9 +42,7 @@ struct Viewer {
         const std::size_t before = session.output_size();
         session.send(bytes);
         if (answered) {
-            // The bell and the view are written apart: allow a pause between.
-            ASSERT_TRUE(session.wait_response(before, std::chrono::milliseconds(150)))
-                << "no answer to the key";
+            ASSERT_TRUE(session.wait_response(before)) << "no answer to the key";
         } else {
             ASSERT_TRUE(session.wait_idle());
         }

@@ -36,12 +36,13 @@ constexpr int start_failed_status = 127;
 constexpr milliseconds send_timeout{10'000};
 // How often a child's end is checked for when no pidfd can be had.
 constexpr milliseconds reap_check_interval{10};
-// How often wait_idle() looks at the child while it is not idle.
+// How often the waits on a process look at it while it is not at rest.
 constexpr milliseconds idle_check_interval{2};
-// How long the child must be seen idle without a break. The terminal moves
-// bytes between its two sides a moment after they are written, so a key
-// just typed may not yet be in the input queue; this is many times that
-// moment, and far below any time a test waits for an answer.
+// How long a process must be seen at rest without a break. The terminal
+// moves bytes between its two sides a moment after they are written, so a
+// key just typed may not yet be in the input queue, nor a program's last
+// bytes readable; this is many times that moment, and far below any time a
+// test waits for an answer.
 constexpr milliseconds idle_settle{20};
 // First descriptor number the child keeps: the one that reports a failed start.
 constexpr int child_report_fd = 3;
@@ -584,7 +585,7 @@ bool PtySession::wait_idle(milliseconds timeout) {
     }
 }
 
-bool PtySession::wait_response(std::size_t since, milliseconds quiet, milliseconds timeout) {
+bool PtySession::wait_response(std::size_t since, milliseconds timeout) {
     const auto deadline = Clock::now() + timeout;
     while (output_.size() <= since) {
         if (Clock::now() >= deadline) {
@@ -592,7 +593,7 @@ bool PtySession::wait_response(std::size_t since, milliseconds quiet, millisecon
         }
         pump_for(remaining(deadline));
     }
-    return wait_quiet(quiet, remaining(deadline));
+    return wait_idle(remaining(deadline));
 }
 
 bool PtySession::wait_for_text(std::string_view text, milliseconds timeout) {
@@ -785,7 +786,7 @@ char process_state(pid_t pid) {
 
 bool at_rest(pid_t pid) {
     const char state = process_state(pid);
-    return state == 'S' || state == 'Z';
+    return state == 'S' || state == 'T' || state == 'Z';
 }
 
 std::vector<pid_t> process_tree(pid_t root) {

@@ -36,7 +36,7 @@ HANDLE console_input() {
 TEST(WindowsInput, ARepeatCountGivesThatManyKeystrokes) {
     const HANDLE input = console_input();
     if (input == INVALID_HANDLE_VALUE) {
-        // The run on a terminal (windows_console_input) has one.
+        // Run on a terminal (windows_console_input), the tests have one.
         if (std::getenv("GLANCER_CONSOLE_REQUIRED") != nullptr) {
             FAIL() << "no console";
         }
