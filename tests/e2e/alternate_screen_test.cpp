@@ -8,7 +8,6 @@
 #include <chrono>
 #include <csignal>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "e2e/e2e.hpp"
@@ -88,9 +87,10 @@ TEST_P(GivenBack, TheUsersScreenComesBackWhereTheTerminalHasAnAlternateScreen) {
             // user's own screen and cursor.
             const pid_t viewer = only_child(std::stoi(tmux.display("run", "#{pane_pid}")));
             ::kill(viewer, SIGSTOP);
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            ASSERT_TRUE(wait_for_state(viewer, 'T'));
             ::kill(viewer, SIGCONT);
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            // Taken again and waiting for a key.
+            ASSERT_TRUE(wait_at_rest(viewer));
             tmux.wait_for_text("run", "ESC=Quit", 24);
             tmux.send_keys("run", {"Escape"});
             break;
@@ -169,7 +169,7 @@ TEST(GivenBack, NoMouseModeIsEverTurnedOn) {
     PtySession session({binary, file});
     ASSERT_TRUE(wait_ready(session));
     session.send("\x1b[B\x1b[A\x1b[6~");
-    session.wait_quiet();
+    ASSERT_TRUE(session.wait_idle());
     session.send(escape);
     EXPECT_EQ(session.wait_exit(), 0);
     const std::string& out = session.output();

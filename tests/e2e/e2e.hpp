@@ -20,10 +20,13 @@ namespace glancer_e2e {
 
 using glancer_test::expect_given_back;
 using glancer_test::expect_same_settings;
+using glancer_test::process_state;
 using glancer_test::PtyOptions;
 using glancer_test::PtySession;
 using glancer_test::run_piped;
 using glancer_test::TempDir;
+using glancer_test::wait_at_rest;
+using glancer_test::wait_for_state;
 
 // The viewer as built.
 inline constexpr const char* binary = GLANCER_BINARY;
@@ -32,11 +35,10 @@ inline constexpr const char* binary = GLANCER_BINARY;
 inline constexpr std::string_view escape = "\x1b";
 
 // Waits for the viewer's first whole screen: the status row, then the rest
-// of that presentation. False when the status row never came.
+// of that presentation, until the viewer waits for a key. False when
+// either never came.
 inline bool wait_ready(PtySession& session) {
-    const bool shown = session.wait_for_text("GLANCER Utility");
-    session.wait_quiet();
-    return shown;
+    return session.wait_for_text("GLANCER Utility") && session.wait_idle();
 }
 
 // Whether the terminal is in the viewer's raw state: no echo, no line
@@ -69,13 +71,6 @@ inline std::vector<std::string> process_fields(pid_t pid) {
         fields.push_back(field);
     }
     return fields;
-}
-
-// The state letter of a process: R, S, T (stopped), Z (ended, not yet
-// reaped), ...; '?' when there is no such process.
-inline char process_state(pid_t pid) {
-    const std::vector<std::string> fields = process_fields(pid);
-    return fields.empty() || fields[0].empty() ? '?' : fields[0][0];
 }
 
 // Peak resident memory of a running process, in kilobytes; -1 when it

@@ -131,6 +131,24 @@ TEST(PtySession, EveryWaitEndsAtItsTimeOutAndTheEndKillsTheGroup) {
     EXPECT_FALSE(flood.wait_quiet(150ms, 300ms));
 }
 
+TEST(PtySession, IdleOnceTheChildRestsWithEveryKeyTaken) {
+    // Busy and silent for a while before it answers: a quiet period alone
+    // would not wait for the answer.
+    PtySession busy(
+        shell("i=0; while [ $i -lt 200000 ]; do i=$((i+1)); done; echo counted; read x"));
+    ASSERT_TRUE(busy.wait_idle());
+    EXPECT_NE(busy.output().find("counted"), std::string::npos);
+    // What is typed is taken, and answered, before the child counts as idle.
+    PtySession reader(shell("read x; echo got:$x; read y"));
+    ASSERT_TRUE(reader.wait_idle());
+    reader.send("abc\n");
+    ASSERT_TRUE(reader.wait_idle());
+    EXPECT_NE(reader.output().find("got:abc"), std::string::npos);
+    // A child that has ended is never idle.
+    PtySession ended(shell("exit 0"));
+    EXPECT_FALSE(ended.wait_idle(2s));
+}
+
 TEST(PtySession, ChildOwnsTheTerminalInItsOwnSession) {
     PtySession session(shell("exec 3</dev/tty && echo tty-ok; read x"));
     EXPECT_TRUE(session.wait_for_text("tty-ok"));

@@ -10,7 +10,6 @@
 #include <cstring>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <dirent.h>
@@ -68,8 +67,7 @@ TEST(Signals, SignalsIgnoredByTheParentStayIgnored) {
     for (const int signal_number : {SIGTSTP, SIGHUP, SIGTERM, SIGUSR1, SIGALRM}) {
         session.signal(signal_number);
     }
-    session.wait_quiet();
-    EXPECT_EQ(session.wait_exit(std::chrono::milliseconds(100)), -1) << "still running";
+    EXPECT_TRUE(session.wait_idle()) << "still running";
     EXPECT_TRUE(taken(session)) << "still taken";
     const std::size_t before_bytes = session.output_size();
     session.send("\x1b[B");
@@ -151,7 +149,7 @@ TEST(Terminals, OddSizesAndAResize) {
         options.columns = size.columns;
         PtySession session({binary, file}, options);
         ASSERT_TRUE(session.wait_for_text(" Line:"));
-        session.wait_quiet();
+        ASSERT_TRUE(session.wait_idle());
         auto& screen = session.screen();
         const int width = std::min(size.columns, 80);
         // The header holds the labels and the name and nothing else; on a
@@ -181,7 +179,7 @@ TEST(Terminals, OddSizesAndAResize) {
             EXPECT_EQ(screen.row_text(1).substr(80).find_first_not_of(' '), std::string::npos);
         }
         session.send("\x1b[6~");
-        session.wait_quiet();
+        ASSERT_TRUE(session.wait_idle());
         session.send(escape);
         EXPECT_EQ(session.wait_exit(), 0) << size.rows << "x" << size.columns;
     }
@@ -282,9 +280,9 @@ TEST(HostileInput, NoByteAbove127WhereTheLocaleIsNotUtf8) {
         PtySession session({binary, file}, options);
         ASSERT_TRUE(wait_ready(session));
         session.send("\x1b[C");
-        session.wait_quiet();
+        ASSERT_TRUE(session.wait_idle());
         session.send("\x1b[D");
-        session.wait_quiet();
+        ASSERT_TRUE(session.wait_idle());
         session.send(escape);
         EXPECT_EQ(session.wait_exit(), 0) << term;
         const std::string& out = session.output();
@@ -317,12 +315,12 @@ TEST(HostileInput, EndlessAndHugeFilesStopAtTheLineLimit) {
          {sparse, std::string("/dev/zero"), std::string("/dev/urandom")}) {
         PtySession session({binary, file});
         ASSERT_TRUE(session.wait_for_text("GLANCER Utility", std::chrono::seconds(20))) << file;
-        session.wait_quiet();
+        ASSERT_TRUE(session.wait_idle(std::chrono::seconds(20))) << file;
         const std::size_t before_bytes = session.output_size();
         session.send("\x1b[F"); // End: the last line held is 16,249
         if (file == "/dev/urandom") {
             // Random bytes hold a Ctrl-Z soon enough: End may change nothing.
-            session.wait_quiet();
+            ASSERT_TRUE(session.wait_idle());
         } else {
             ASSERT_TRUE(session.wait_response(before_bytes)) << file;
             EXPECT_NE(session.screen().row_text(0).find("16238"), std::string::npos) << file;
@@ -366,7 +364,7 @@ TEST(HostileInput, FifoUnreadableAndTruncatedFiles) {
         ASSERT_TRUE(session.wait_for_text(glancer_test::sample_line(23, 30)));
         EXPECT_EQ(session.screen().row_text(1).find(glancer_test::sample_line(1, 30)), 0u);
         session.send("\x1b[F"); // End, while the rest is still to come
-        session.wait_quiet();
+        ASSERT_TRUE(session.wait_idle());
         EXPECT_EQ(session.screen().row_text(1).find(glancer_test::sample_line(1, 30)), 0u);
         std::string rest;
         for (int n = 31; n <= 60; ++n) {
@@ -376,7 +374,7 @@ TEST(HostileInput, FifoUnreadableAndTruncatedFiles) {
         ::close(writer);
         // End puts line 60 on the twelfth body row: line 49 at the top.
         EXPECT_TRUE(session.wait_for_text(glancer_test::sample_line(60, 30)));
-        session.wait_quiet();
+        ASSERT_TRUE(session.wait_idle());
         EXPECT_EQ(session.screen().row_text(1).find(glancer_test::sample_line(49, 30)), 0u);
         session.send(escape);
         EXPECT_EQ(session.wait_exit(), 0);
@@ -400,7 +398,7 @@ TEST(HostileInput, FifoUnreadableAndTruncatedFiles) {
     PtySession session({binary, big});
     ASSERT_EQ(::truncate(big.c_str(), 1000), 0);
     ASSERT_TRUE(session.wait_for_text("GLANCER Utility"));
-    session.wait_quiet();
+    ASSERT_TRUE(session.wait_idle());
     session.send(escape);
     EXPECT_EQ(session.wait_exit(), 0);
 }
@@ -435,7 +433,7 @@ TEST(NothingWritten, FileUnchangedNothingCreated) {
     }
     EXPECT_TRUE(read_only);
     session.send("\x1b[6~\x1b[C");
-    session.wait_quiet();
+    ASSERT_TRUE(session.wait_idle());
     session.send(escape);
     EXPECT_EQ(session.wait_exit(), 0);
     struct stat after {};
@@ -484,10 +482,7 @@ TEST(Signals, StopFromOutsideGivesTheTerminalBackWhileStopped) {
     const std::size_t before_bytes = session.output_size();
     ::kill(viewer, SIGTSTP);
     ASSERT_TRUE(session.wait_response(before_bytes));
-    for (int i = 0; i < 100 && process_state(viewer) != 'T'; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_EQ(process_state(viewer), 'T');
+    EXPECT_TRUE(wait_for_state(viewer, 'T'));
     expect_given_back(session);
     expect_same_settings(session.initial_settings(), session.terminal_settings());
     ::kill(viewer, SIGKILL);

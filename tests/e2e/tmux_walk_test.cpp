@@ -12,7 +12,6 @@
 #include <random>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -44,8 +43,6 @@ constexpr int screen_columns = 80;
 constexpr auto answer_timeout = std::chrono::seconds(4);
 // How long the reference pane may take to show a repaint.
 constexpr auto reference_timeout = std::chrono::seconds(4);
-// Rest after the last key, to see that nothing late changes the screen.
-constexpr auto settle_time = std::chrono::milliseconds(200);
 // Lines of the longest file walked: enough for every key to reach far.
 constexpr int long_file_lines = 16249;
 // The seed of every walk unless GLANCER_WALK_SEED gives another.
@@ -360,8 +357,10 @@ TEST_P(TmuxWalk, EveryKeyShowsWhatAFullRepaintShows) {
             same = check("after key " + std::to_string(n + 1));
         }
         if (same) {
-            std::this_thread::sleep_for(settle_time);
-            check("a while after the last key");
+            // Once the viewer rests, nothing late can change the screen.
+            const pid_t viewer = std::stoi(bench.tmux().display(session, "#{pane_pid}"));
+            EXPECT_TRUE(wait_at_rest(viewer)) << file.name;
+            check("once the viewer rests after the last key");
         }
         bench.tmux().send_keys(session, {"Escape"});
         EXPECT_TRUE(bench.tmux().wait_ended(session)) << file.name << ": Escape did not end it";

@@ -37,16 +37,15 @@ struct Viewer {
     // Waits for the first complete screen.
     void wait_ready() { ASSERT_TRUE(glancer_e2e::wait_ready(session)); }
     // Types a key and waits for the whole answer; a key that changes
-    // nothing on the screen gets none, so only quiet is waited for.
+    // nothing on the screen gets none, so only the viewer's rest is waited
+    // for.
     void key(std::string_view bytes, bool answered = true) {
         const std::size_t before = session.output_size();
         session.send(bytes);
         if (answered) {
-            // The bell and the view are written apart: allow a pause between.
-            ASSERT_TRUE(session.wait_response(before, std::chrono::milliseconds(150)))
-                << "no answer to the key";
+            ASSERT_TRUE(session.wait_response(before)) << "no answer to the key";
         } else {
-            session.wait_quiet();
+            ASSERT_TRUE(session.wait_idle());
         }
     }
     std::string row(int r) { return session.screen().row_text(r); }
@@ -200,7 +199,7 @@ TEST(Run, FileTooLargeWaitsForAKeyAndLeavesItQueued) {
     Viewer viewer("text\r\n", {}, GLANCER_SMALL_HEAP_BINARY);
     const termios before = viewer.session.initial_settings();
     ASSERT_TRUE(viewer.session.wait_for_text("Press any key."));
-    viewer.session.wait_quiet();
+    ASSERT_TRUE(viewer.session.wait_idle());
     EXPECT_EQ(viewer.row(0).substr(0, 15), "File too large!");
     EXPECT_EQ(viewer.row(1).substr(0, 14), "Press any key.");
     EXPECT_EQ(viewer.session.wait_exit(std::chrono::milliseconds(300)), -1) << "it must wait";
@@ -227,7 +226,7 @@ TEST(Guard, CtrlCAndTheBreakSignalsDoNothing) {
     viewer.key("\x03", false);
     viewer.session.signal(SIGINT);
     viewer.session.signal(SIGQUIT);
-    viewer.session.wait_quiet();
+    ASSERT_TRUE(viewer.session.wait_idle());
     EXPECT_EQ(viewer.session.wait_exit(std::chrono::milliseconds(200)), -1) << "still running";
     EXPECT_EQ(viewer.session.screen().dump(), shown);
     viewer.key(down);

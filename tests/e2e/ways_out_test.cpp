@@ -8,7 +8,6 @@
 #include <csignal>
 #include <cstring>
 #include <string>
-#include <thread>
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -37,7 +36,7 @@ TEST(Stops, AStopThatCannotStopLeavesTheTerminalTaken) {
     for (const int signal_number : {SIGTSTP, SIGTTIN, SIGTTOU}) {
         session.signal(signal_number);
     }
-    session.wait_quiet(300ms);
+    EXPECT_TRUE(session.wait_idle()) << "waiting for a key, not stopped";
     EXPECT_EQ(session.output().substr(before_bytes), "") << "nothing given back, nothing redrawn";
     EXPECT_NE(process_state(session.pid()), 'T');
     EXPECT_TRUE(taken(session));
@@ -68,24 +67,20 @@ TEST(Stops, AStopWhileTheFileWaitsStopsAndTheContinueRepaintsAtOnce) {
     ::kill(viewer, SIGTSTP);
     // Given back for the stop, then taken again and the whole frame drawn,
     // while the file still has nothing to read.
-    bool repainted = false;
-    for (int i = 0; i < 50 && !repainted; ++i) {
-        session.wait_quiet(50ms, 200ms);
-        repainted = session.output().find(cursor_shown, before_bytes) != std::string::npos &&
-                    session.screen().row_text(24).find("GLANCER Utility") != std::string::npos &&
-                    taken(session);
-    }
-    EXPECT_TRUE(repainted);
+    // The viewer runs or is stopped until it waits for a key again.
+    ASSERT_TRUE(session.wait_idle());
+    EXPECT_NE(session.output().find(cursor_shown, before_bytes), std::string::npos);
+    EXPECT_NE(session.screen().row_text(24).find("GLANCER Utility"), std::string::npos);
+    EXPECT_TRUE(taken(session));
     EXPECT_FALSE(session.screen().cursor_visible());
     const std::string line = "through a pipe\r\n";
     ASSERT_EQ(::write(writer, line.data(), line.size()), static_cast<ssize_t>(line.size()));
     ::close(writer);
     EXPECT_TRUE(session.wait_for_text("through a pipe"));
     session.send(escape);
-    for (int i = 0; i < 100 && process_state(viewer) != '?'; ++i) {
-        std::this_thread::sleep_for(10ms);
-    }
-    session.wait_quiet();
+    EXPECT_TRUE(wait_for_state(viewer, '?'));
+    // The shell has said what it has to and sleeps.
+    ASSERT_TRUE(session.wait_idle());
     // Back on the user's own screen, where the shell wrote of the stop and
     // of fg: the viewer's frame is gone from it.
     auto& screen = session.screen();
@@ -160,7 +155,7 @@ TEST(Files, EscapeLeavesAReadThatWaitsAndOtherKeysStayQueued) {
             session.send(keys);
             session.send(escape);
             EXPECT_TRUE(session.wait_for_text("Col: " + std::to_string(10 * rights), 5s));
-            session.wait_quiet();
+            ASSERT_TRUE(session.wait_idle());
             auto& screen = session.screen();
             if (through_pipe && rights == 1) {
                 EXPECT_EQ(screen.row_text(1).substr(0, 30),
@@ -214,7 +209,7 @@ TEST(Output, AClosedStandardOutputLosesTheBellsAndNothingElse) {
                 keys += "\x1b[A";
             }
             session.send(keys);
-            session.wait_quiet(150ms, 30s);
+            ASSERT_TRUE(session.wait_idle(30s));
         }
         EXPECT_TRUE(taken(session)) << ups;
         session.send(escape);
@@ -248,6 +243,47 @@ TEST(Output, AnEndingSignalEndsTheRunWhileTheTerminalTakesNothing) {
     }
 }
 
+// A standard stream closed when the viewer starts stays lost: the terminal
+// and the file it opens later cannot take its number, so what is written
+// there never reaches the terminal behind the screen's back.
+TEST(Output, AStandardStreamClosedAtTheStartLosesWhatIsWrittenThere) {
+    TempDir dir;
+    const std::string file = dir.write("a.txt", glancer_test::lines_file(50, 40));
+    struct Case {
+        const char* name;
+        std::string command; // run by the shell
+        bool viewer;         // the screen comes up, and keys are typed once it has
+        std::string keys;    // typed at the start, or once the screen is up
+        std::string lost;    // what standard output or standard error had to say
+        int exit_code;
+    };
+    const Case cases[] = {
+        // Up at line 1 rings the bell; Down then shows that Up was taken.
+        {"output, the bell", std::string(binary) + " " + file + " >&-", true, "\x1b[A\x1b[B", "\a",
+         0},
+        {"output, the usage", std::string(binary) + " >&-", false, "", "Usage", 0},
+        {"output, no file", std::string(binary) + " " + dir.path() + "/missing >&-", false, "",
+         "Can't open", 1},
+        {"error, a failure", std::string(GLANCER_FAILING_BINARY) + " other 2>&-", false, "x",
+         "Unexpected error", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PtySession session({"/bin/sh", "-c", "exec " + c.command});
+        if (c.viewer) {
+            ASSERT_TRUE(session.wait_for_text("GLANCER Utility"));
+        }
+        session.send(c.keys);
+        if (c.viewer) {
+            ASSERT_TRUE(session.wait_for_text(" Line:  2 "));
+            session.send(escape);
+        }
+        EXPECT_EQ(session.wait_exit(), c.exit_code);
+        EXPECT_EQ(session.output().find(c.lost), std::string::npos);
+        expect_same_settings(session.initial_settings(), session.terminal_settings());
+    }
+}
+
 TEST(Failures, AFailureThatIsNoSignalGivesTheTerminalBackThenSaysSo) {
     struct Case {
         const char* how;     // what fails in the failing machine
@@ -267,7 +303,7 @@ TEST(Failures, AFailureThatIsNoSignalGivesTheTerminalBackThenSaysSo) {
         }
 #endif
         PtySession session({GLANCER_FAILING_BINARY, c.how});
-        session.wait_quiet();
+        ASSERT_TRUE(session.wait_idle()) << c.how;
         EXPECT_TRUE(taken(session)) << c.how;
         session.send("x");
         EXPECT_EQ(session.wait_exit(), 1) << c.how;

@@ -1,5 +1,8 @@
-// The host's system calls for the fault tests: linked in place of the
-// host's own, they call the system except where the script says otherwise.
+// The host's system calls that the fault tests script. The linker sends the
+// host's calls of these four to the definitions here (--wrap, set with the
+// symbols' names in the tests' build); each gives the script's fault where
+// there is one and calls the host's own call otherwise. Every other call is
+// the host's, untouched.
 
 #include "faults/scripted_system.hpp"
 
@@ -7,10 +10,6 @@
 #include <cerrno>
 #include <csignal>
 #include <utility>
-
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include "pc/posix/system.hpp"
 
@@ -23,26 +22,39 @@ ScriptedFaults& scripted_faults() {
 
 } // namespace glancer_test
 
-namespace pc::posix::sys {
+namespace glancer_test::linked {
 
-int open(const char* path, int flags) {
-    const int descriptor = ::open(path, flags);
+// The host's own calls, by the names the linker gives them beside the
+// scripted ones.
+int host_open(const char* path, int flags) asm("__real__ZN2pc5posix3sys4openEPKci");
+ssize_t host_read(int descriptor, void* buffer,
+                  std::size_t bytes) asm("__real__ZN2pc5posix3sys4readEiPvm");
+void* host_mmap(std::size_t bytes) asm("__real__ZN2pc5posix3sys4mmapEm");
+int host_tcsetattr(int descriptor,
+                   const termios* settings) asm("__real__ZN2pc5posix3sys9tcsetattrEiPK7termios");
+
+// The scripted calls, by the names the host's calls of them are sent to.
+int scripted_open(const char* path, int flags) asm("__wrap__ZN2pc5posix3sys4openEPKci");
+ssize_t scripted_read(int descriptor, void* buffer,
+                      std::size_t bytes) asm("__wrap__ZN2pc5posix3sys4readEiPvm");
+void* scripted_mmap(std::size_t bytes) asm("__wrap__ZN2pc5posix3sys4mmapEm");
+int scripted_tcsetattr(int descriptor, const termios* settings) asm(
+    "__wrap__ZN2pc5posix3sys9tcsetattrEiPK7termios");
+
+int scripted_open(const char* path, int flags) {
+    const int descriptor = host_open(path, flags);
     glancer_test::scripted_faults().last_opened = descriptor;
     return descriptor;
 }
 
-int close(int descriptor) {
-    return ::close(descriptor);
-}
-
-ssize_t read(int descriptor, void* buffer, std::size_t bytes) {
+ssize_t scripted_read(int descriptor, void* buffer, std::size_t bytes) {
     glancer_test::ScriptedFaults& faults = glancer_test::scripted_faults();
     if (descriptor != faults.read_descriptor) {
-        return ::read(descriptor, buffer, bytes);
+        return host_read(descriptor, buffer, bytes);
     }
     ++faults.reads_made;
     if (faults.reads.empty()) {
-        return ::read(descriptor, buffer, bytes);
+        return host_read(descriptor, buffer, bytes);
     }
     const glancer_test::ReadFault fault = faults.reads.front();
     faults.reads.pop_front();
@@ -50,23 +62,18 @@ ssize_t read(int descriptor, void* buffer, std::size_t bytes) {
         errno = fault.error;
         return -1;
     }
-    return ::read(descriptor, buffer, fault.at_most == 0 ? bytes : std::min(bytes, fault.at_most));
+    return host_read(descriptor, buffer,
+                     fault.at_most == 0 ? bytes : std::min(bytes, fault.at_most));
 }
 
-ssize_t write(int descriptor, const void* bytes, std::size_t length) {
-    return ::write(descriptor, bytes, length);
+void* scripted_mmap(std::size_t bytes) {
+    return glancer_test::scripted_faults().map_fails ? nullptr : host_mmap(bytes);
 }
 
-int poll(pollfd* descriptors, nfds_t count, int timeout_ms) {
-    return ::poll(descriptors, count, timeout_ms);
-}
-
-int tcgetattr(int descriptor, termios* settings) {
-    return ::tcgetattr(descriptor, settings);
-}
-
-int tcsetattr(int descriptor, const termios* settings) {
-    const int result = ::tcsetattr(descriptor, TCSANOW, settings);
+// A signal sent from outside the moment Ctrl-C is turned off, when the
+// script asks for one.
+int scripted_tcsetattr(int descriptor, const termios* settings) {
+    const int result = host_tcsetattr(descriptor, settings);
     int& signal_number = glancer_test::scripted_faults().signal_after_isig_off;
     if (signal_number != 0 && (settings->c_lflag & ISIG) == 0) {
         ::raise(std::exchange(signal_number, 0));
@@ -74,17 +81,4 @@ int tcsetattr(int descriptor, const termios* settings) {
     return result;
 }
 
-void* mmap(std::size_t bytes) {
-    if (glancer_test::scripted_faults().map_fails) {
-        return nullptr;
-    }
-    void* memory = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
-                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    return memory == MAP_FAILED ? nullptr : memory;
-}
-
-int munmap(void* memory, std::size_t bytes) {
-    return ::munmap(memory, bytes);
-}
-
-} // namespace pc::posix::sys
+} // namespace glancer_test::linked

@@ -18,6 +18,7 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace glancer_test {
@@ -35,6 +36,14 @@ constexpr int start_failed_status = 127;
 constexpr milliseconds send_timeout{10'000};
 // How often a child's end is checked for when no pidfd can be had.
 constexpr milliseconds reap_check_interval{10};
+// How often the waits on a process look at it while it is not at rest.
+constexpr milliseconds idle_check_interval{2};
+// How long a process must be seen at rest without a break. The terminal
+// moves bytes between its two sides a moment after they are written, so a
+// key just typed may not yet be in the input queue, nor a program's last
+// bytes readable; this is many times that moment, and far below any time a
+// test waits for an answer.
+constexpr milliseconds idle_settle{20};
 // First descriptor number the child keeps: the one that reports a failed start.
 constexpr int child_report_fd = 3;
 // Exit code given for a child that a signal ended: this plus the signal.
@@ -562,7 +571,32 @@ bool PtySession::wait_quiet(milliseconds quiet, milliseconds timeout) {
     }
 }
 
-bool PtySession::wait_response(std::size_t since, milliseconds quiet, milliseconds timeout) {
+bool PtySession::wait_idle(milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    std::optional<Clock::time_point> idle_since;
+    for (;;) {
+        while (pump_available()) {
+        }
+        int queued = 0;
+        const bool keys_taken = ::ioctl(slave_fd_, FIONREAD, &queued) == 0 && queued == 0;
+        const std::vector<pid_t> tree = process_tree(pid_);
+        if (keys_taken && std::all_of(tree.begin(), tree.end(), at_rest) && !pump_available()) {
+            const auto now = Clock::now();
+            idle_since = idle_since.value_or(now);
+            if (now - *idle_since >= idle_settle) {
+                return true;
+            }
+        } else {
+            idle_since.reset();
+        }
+        if (Clock::now() >= deadline || try_reap()) {
+            return false;
+        }
+        pump_for(std::min(idle_check_interval, remaining(deadline)));
+    }
+}
+
+bool PtySession::wait_response(std::size_t since, milliseconds timeout) {
     const auto deadline = Clock::now() + timeout;
     while (output_.size() <= since) {
         if (Clock::now() >= deadline) {
@@ -570,7 +604,7 @@ bool PtySession::wait_response(std::size_t since, milliseconds quiet, millisecon
         }
         pump_for(remaining(deadline));
     }
-    return wait_quiet(quiet, remaining(deadline));
+    return wait_idle(remaining(deadline));
 }
 
 bool PtySession::wait_for_text(std::string_view text, milliseconds timeout) {
@@ -756,6 +790,64 @@ PipedResult run_piped(std::vector<std::string> argv, std::string stdin_data,
     }
     close_all();
     return result;
+}
+
+char process_state(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // The name in parentheses may hold anything; the state follows its end.
+    const std::size_t name_end = line.rfind(')');
+    return name_end != std::string::npos && line.size() > name_end + 2 ? line[name_end + 2] : '?';
+}
+
+bool at_rest(pid_t pid) {
+    const char state = process_state(pid);
+    return state == 'S' || state == 'T' || state == 'Z';
+}
+
+std::vector<pid_t> process_tree(pid_t root) {
+    std::vector<pid_t> tree = {root};
+    for (std::size_t i = 0; i < tree.size(); ++i) {
+        const std::string id = std::to_string(tree[i]);
+        std::ifstream children("/proc/" + id + "/task/" + id + "/children");
+        for (pid_t child = 0; children >> child;) {
+            tree.push_back(child);
+        }
+    }
+    return tree;
+}
+
+bool wait_at_rest(pid_t root, milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    std::optional<Clock::time_point> rest_since;
+    for (;;) {
+        const std::vector<pid_t> tree = process_tree(root);
+        const auto now = Clock::now();
+        if (std::all_of(tree.begin(), tree.end(), at_rest)) {
+            rest_since = rest_since.value_or(now);
+            if (now - *rest_since >= idle_settle) {
+                return true;
+            }
+        } else {
+            rest_since.reset();
+        }
+        if (now >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(idle_check_interval);
+    }
+}
+
+bool wait_for_state(pid_t pid, char state, milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    while (process_state(pid) != state) {
+        if (Clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(idle_check_interval);
+    }
+    return true;
 }
 
 TempDir::TempDir() {

@@ -62,11 +62,15 @@ class PtySession {
     bool wait_quiet(std::chrono::milliseconds quiet = std::chrono::milliseconds(150),
                     std::chrono::milliseconds timeout = std::chrono::seconds(10));
     // Pumps output until more than `since` bytes have come in all, then
-    // until nothing has come for `quiet`: the whole answer to a key. False
-    // on time-out.
+    // until the child is idle: the whole answer to a key. False on time-out.
     bool wait_response(std::size_t since,
-                       std::chrono::milliseconds quiet = std::chrono::milliseconds(80),
                        std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // Pumps output until the child is idle: it and every process it started
+    // at rest (the program waiting for input or stopped, a shell waiting for
+    // its job), every byte typed taken and everything written read, and so
+    // for a short while without a break. That is the whole answer to all
+    // that came before. False on time-out, or when the child has ended.
+    bool wait_idle(std::chrono::milliseconds timeout = std::chrono::seconds(10));
     // Pumps output until screen().dump() contains text (UTF-8); false on
     // time-out.
     bool wait_for_text(std::string_view text,
@@ -129,6 +133,23 @@ class PtySession {
     bool reaped_ = false;
     int exit_code_ = -1; // valid once reaped_
 };
+
+// The state letter of a process, by /proc: R, S, T (stopped), Z (ended, not
+// yet reaped), ...; '?' when there is no such process.
+char process_state(pid_t pid);
+// Whether a process is at rest, doing nothing until something comes to it:
+// asleep (waiting for input, a child, a time), stopped, or ended and not
+// yet reaped; false when it runs or is gone.
+bool at_rest(pid_t pid);
+// A process and all its descendants, by /proc, the process first.
+std::vector<pid_t> process_tree(pid_t root);
+// Polls until a process and all its descendants are at rest, and so for a
+// short while without a break; false on time-out.
+bool wait_at_rest(pid_t root, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+// Polls until a process is in a state ('T', '?' when gone, ...); false on
+// time-out.
+bool wait_for_state(pid_t pid, char state,
+                    std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 // What a child run without a terminal gave back.
 struct PipedResult {

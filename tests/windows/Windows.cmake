@@ -8,7 +8,18 @@ file(GLOB WINDOWS_UNIT_SOURCES CONFIGURE_DEPENDS pc/windows/*_test.cpp)
 add_executable(glancer_windows_tests ${WINDOWS_UNIT_SOURCES} console/keys_test.cpp pc/shown_rows_test.cpp
                                      viewer/apply_key_test.cpp)
 target_link_libraries(glancer_windows_tests PRIVATE glancer_core gtest_main)
-gtest_discover_tests(glancer_windows_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+# The tests of the console's input write key records into a console: wine
+# gives a program one that takes them only when it runs on a terminal, so
+# they run apart, on the terminal that script(1) provides.
+gtest_discover_tests(glancer_windows_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                     TEST_FILTER "-WindowsInput.*")
+find_program(GLANCER_SCRIPT script REQUIRED)
+add_test(NAME windows_console_input
+         COMMAND ${GLANCER_SCRIPT} -qec
+                 "${GLANCER_WINE} $<TARGET_FILE:glancer_windows_tests> --gtest_filter=WindowsInput.*"
+                 /dev/null)
+set_tests_properties(windows_console_input PROPERTIES ENVIRONMENT GLANCER_CONSOLE_REQUIRED=1
+                                                      TIMEOUT 120)
 
 # End to end: the viewer under wine in a tmux window, its console read by
 # a probe that attaches to it, the POSIX build's screen as the reference.

@@ -556,6 +556,59 @@ TEST(Display, HostileBytesShowAsGlyphsAndChangeNothing) {
     }
 }
 
+// The VT100's special graphics set (ESC ( 0): the glyph it shows for each
+// byte from 0x5F to 0x7E. The five scan lines and the control pictures are
+// bytes that no PC glyph goes to.
+constexpr char32_t special_graphics[32] = {
+    U' ', U'◆', U'▒', U'␉', U'␌', U'␍', U'␊', U'°', U'±', U'␤', U'␋', U'┘', U'┐', U'┌', U'└', U'┼',
+    U'⎺', U'⎻', U'─', U'⎼', U'⎽', U'├', U'┤', U'┴', U'┬', U'│', U'≤', U'≥', U'π', U'≠', U'£', U'·',
+};
+
+// The code page 437 bytes that a terminal with the whole VT100 set shows
+// through it, by the byte of the set: every line and corner as the single
+// line with the same arms, the shades as the checkerboard, the symbols the
+// set has.
+struct SpecialGraphicsForm {
+    char byte;      // in the special graphics set
+    const char* pc; // the code page 437 bytes it stands for
+};
+constexpr SpecialGraphicsForm special_graphics_forms[] = {
+    {'x', "\xB3\xBA"},         // vertical
+    {'q', "\xC4\xCD"},         // horizontal
+    {'l', "\xC9\xD5\xD6\xDA"}, // down and right
+    {'k', "\xB7\xB8\xBB\xBF"}, // down and left
+    {'m', "\xC0\xC8\xD3\xD4"}, // up and right
+    {'j', "\xBC\xBD\xBE\xD9"}, // up and left
+    {'t', "\xC3\xC6\xC7\xCC"}, // vertical and right
+    {'u', "\xB4\xB5\xB6\xB9"}, // vertical and left
+    {'w', "\xC2\xCB\xD1\xD2"}, // down and horizontal
+    {'v', "\xC1\xCA\xCF\xD0"}, // up and horizontal
+    {'n', "\xC5\xCE\xD7\xD8"}, // vertical and horizontal
+    {'a', "\xB0\xB1\xB2"},     // the three shades
+    {'`', "\x04"},             // diamond
+    {'f', "\xF8"},             // degree
+    {'g', "\xF1"},             // plus-minus
+    {'y', "\xF3"},             // less or equal
+    {'z', "\xF2"},             // greater or equal
+    {'{', "\xE3"},             // pi
+    {'}', "\x9C"},             // pound
+    {'~', "\x07\xF9\xFA"},     // bullet and the middle dots
+};
+
+// The glyph that a 7-bit terminal should show for a code page 437 byte:
+// where the terminal offers the VT100 set, the set's glyph for the byte that
+// stands for it; 0 where the byte goes as an ASCII character instead.
+char32_t expected_special_graphics(std::uint8_t pc_byte, const pc::posix::LineDrawing& offered) {
+    for (const SpecialGraphicsForm& form : special_graphics_forms) {
+        const std::string_view bytes(form.pc);
+        if (bytes.find(static_cast<char>(pc_byte)) != std::string_view::npos &&
+            offered.offered[static_cast<std::size_t>(form.byte)]) {
+            return special_graphics[form.byte - 0x5F];
+        }
+    }
+    return 0;
+}
+
 // On a terminal that is not in UTF-8 no byte of 0x80 or above is sent: every
 // byte of the PC character set, in a walk that changes them, shows as an
 // ASCII character or a line-drawing glyph, a box as single lines where the
@@ -603,6 +656,21 @@ TEST(Display, SevenBitTerminalGetsNoByteAbove127) {
             const int column = byte % 64;
             ASSERT_EQ(strict.cell(row, column).glyph, glyphs[video.at(row, column).character])
                 << "byte " << byte;
+        }
+        // And as a terminal shows them, by the set's own glyphs.
+        for (int cell = 0; cell < 256; ++cell) {
+            const int row = 1 + cell / 64;
+            const int column = cell % 64;
+            const std::uint8_t byte = video.at(row, column).character;
+            const char32_t shown = strict.cell(row, column).glyph;
+            const char32_t drawn = expected_special_graphics(byte, c.line_drawing);
+            if (drawn != 0) {
+                EXPECT_EQ(shown, drawn) << "byte " << int{byte};
+            } else if (byte >= 0x20 && byte < 0x7F) {
+                EXPECT_EQ(shown, char32_t{byte}) << "byte " << int{byte};
+            } else {
+                EXPECT_TRUE(shown >= 0x20 && shown < 0x7F) << "byte " << int{byte};
+            }
         }
         EXPECT_EQ(strict.cell(4, 3).glyph, U'q');
         EXPECT_EQ(glyphs[0xC9], c.double_corner);

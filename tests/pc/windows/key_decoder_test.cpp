@@ -69,6 +69,18 @@ TEST(WindowsKeyDecoder, RecordsGiveThePcKeystrokes) {
         {"Ctrl alone", {0x11, 0x1D, 0, ctrl}, 0},
         {"Alt alone", {0x12, 0x38, 0, alt}, 0},
         {"Alt-X", {0x58, 0x2D, u'x', alt}, 0x2D00},
+        // Alt rules over Ctrl on a named key, and Ctrl over Shift.
+        {"Ctrl-Alt-F1", {0x70, 0x3B, 0, ctrl | alt}, 0x6800},
+        {"right Alt, Ctrl and F2", {0x71, 0x3C, 0, alt_gr}, 0x6900},
+        {"Ctrl-Alt-Backspace", {0x08, 0x0E, 0, ctrl | alt}, 0x0E00},
+        {"Ctrl-Alt-Left", {0x25, 0x4B, 0, grey | ctrl | alt}, 0},
+        {"Ctrl-Alt-Page Up", {0x21, 0x49, 0, grey | right_ctrl | alt}, 0},
+        {"Ctrl-Shift-F1", {0x70, 0x3B, 0, ctrl | shift}, 0x5E00},
+        {"Ctrl-Shift-Home", {0x24, 0x47, 0, grey | ctrl | shift}, 0x7700},
+        {"Alt-Shift-F1", {0x70, 0x3B, 0, alt | shift}, 0x6800},
+        // Keypad 5 is a key of its own with Num Lock off, a digit with it on.
+        {"keypad 5, Num Lock off", {0x0C, 0x4C, 0, 0}, 0x4C00},
+        {"keypad 5, Num Lock on", {0x65, 0x4C, u'5', 0}, 0x4C35},
         {"AltGr character", {0x51, 0x10, u'@', alt_gr}, 0x1040},
         {"e acute: its code page byte", {0xDE, 0x28, u'\u00E9', 0}, 0x2882},
         {"pound sign", {0x33, 0x04, u'\u00A3', shift}, 0x049C},
