@@ -573,7 +573,10 @@ bool PtySession::wait_quiet(milliseconds quiet, milliseconds timeout) {
 
 bool PtySession::wait_idle(milliseconds timeout) {
     const auto deadline = Clock::now() + timeout;
-    std::optional<Clock::time_point> idle_since;
+    // When the session was last found at rest after a time it was not; the
+    // time point's own minimum stands for "not at rest".
+    constexpr Clock::time_point not_at_rest = Clock::time_point::min();
+    Clock::time_point idle_since = not_at_rest;
     for (;;) {
         while (pump_available()) {
         }
@@ -582,12 +585,14 @@ bool PtySession::wait_idle(milliseconds timeout) {
         const std::vector<pid_t> tree = process_tree(pid_);
         if (keys_taken && std::all_of(tree.begin(), tree.end(), at_rest) && !pump_available()) {
             const auto now = Clock::now();
-            idle_since = idle_since.value_or(now);
-            if (now - *idle_since >= idle_settle) {
+            if (idle_since == not_at_rest) {
+                idle_since = now;
+            }
+            if (now - idle_since >= idle_settle) {
                 return true;
             }
         } else {
-            idle_since.reset();
+            idle_since = not_at_rest;
         }
         if (Clock::now() >= deadline || try_reap()) {
             return false;
