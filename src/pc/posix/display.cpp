@@ -2,43 +2,18 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstddef>
 #include <cstdlib>
 #include <utility>
 
 #include "pc/code_page.hpp"
 #include "pc/cp437.hpp"
+#include "pc/posix/pen.hpp"
+#include "pc/posix/sequence.hpp"
 
 namespace pc::posix {
 
 namespace {
-
-constexpr char csi[] = "\x1b[";
-constexpr char reset_sgr[] = "\x1b[0m";
-constexpr char clear_screen[] = "\x1b[2J";
-constexpr char erase_to_end_of_line[] = "\x1b[K";
-constexpr char hide_cursor[] = "\x1b[?25l";
-constexpr char show_cursor[] = "\x1b[?25h";
-constexpr char home_cursor[] = "\x1b[H";
-constexpr char reset_scroll_region[] = "\x1b[r";
-constexpr char index_down[] = "\n";              // IND: at the bottom margin, the region moves up
-constexpr char reverse_index[] = "\x1bM";        // RI: at the top margin, the region moves down
-constexpr char select_line_drawing[] = "\x1b(0"; // the VT100 line-drawing set as G0
-constexpr char select_ascii[] = "\x1b(B";        // ASCII as G0
-
-constexpr int pc_colours = 16;
-constexpr int pc_backgrounds = 8;
-constexpr int bright_bit = 8;
-constexpr std::uint8_t blink_bit = 0x80;
-constexpr int text_bits = 0x0F;
-constexpr int background_shift = 4;
-constexpr int background_bits = 0x07;
-
-// Monochrome attributes reduced to the three looks a terminal gives them.
-constexpr int mono_normal = 0x07;
-constexpr int mono_bright_bit = 0x08;
-constexpr int mono_reverse = 0x70;
 
 // Half a page: larger moves repaint most of the rows anyway.
 constexpr int scroll_rows_max = 11;
@@ -51,281 +26,6 @@ constexpr int erase_cells_min = 4;
 // and of any code point.
 constexpr std::size_t glyph_bytes_max = 3;
 constexpr std::size_t utf8_bytes_max = 4;
-// Room for any int written in decimal.
-constexpr std::size_t number_chars_max = 12;
-
-struct Rgb {
-    std::uint8_t r, g, b;
-};
-
-// The PC's sixteen colours as the VGA shows them, in PC order.
-constexpr std::array<Rgb, pc_colours> vga_palette = {{
-    {0x00, 0x00, 0x00}, // black
-    {0x00, 0x00, 0xAA}, // blue
-    {0x00, 0xAA, 0x00}, // green
-    {0x00, 0xAA, 0xAA}, // cyan
-    {0xAA, 0x00, 0x00}, // red
-    {0xAA, 0x00, 0xAA}, // magenta
-    {0xAA, 0x55, 0x00}, // brown
-    {0xAA, 0xAA, 0xAA}, // light grey
-    {0x55, 0x55, 0x55}, // dark grey
-    {0x55, 0x55, 0xFF}, // light blue
-    {0x55, 0xFF, 0x55}, // light green
-    {0x55, 0xFF, 0xFF}, // light cyan
-    {0xFF, 0x55, 0x55}, // light red
-    {0xFF, 0x55, 0xFF}, // light magenta
-    {0xFF, 0xFF, 0x55}, // yellow
-    {0xFF, 0xFF, 0xFF}, // white
-}};
-
-// The xterm 256-colour palette: 16 system colours, a 6x6x6 cube, a grey ramp.
-constexpr int xterm_system_colours = 16;
-constexpr int xterm_cube_first = 16;
-constexpr int xterm_cube_side = 6;
-constexpr int xterm_grey_first = 232;
-constexpr int xterm_colours = 256;
-constexpr int xterm_grey_base = 8;
-constexpr int xterm_grey_step = 10;
-
-constexpr std::array<Rgb, xterm_system_colours> xterm_system = {{
-    {0x00, 0x00, 0x00},
-    {0xCD, 0x00, 0x00},
-    {0x00, 0xCD, 0x00},
-    {0xCD, 0xCD, 0x00},
-    {0x00, 0x00, 0xEE},
-    {0xCD, 0x00, 0xCD},
-    {0x00, 0xCD, 0xCD},
-    {0xE5, 0xE5, 0xE5},
-    {0x7F, 0x7F, 0x7F},
-    {0xFF, 0x00, 0x00},
-    {0x00, 0xFF, 0x00},
-    {0xFF, 0xFF, 0x00},
-    {0x5C, 0x5C, 0xFF},
-    {0xFF, 0x00, 0xFF},
-    {0x00, 0xFF, 0xFF},
-    {0xFF, 0xFF, 0xFF},
-}};
-constexpr std::array<std::uint8_t, xterm_cube_side> xterm_cube_levels = {0, 95, 135, 175, 215, 255};
-
-// The colour of an xterm palette entry.
-constexpr Rgb xterm_colour(int index) {
-    if (index < xterm_cube_first) {
-        return xterm_system[static_cast<std::size_t>(index)];
-    }
-    if (index < xterm_grey_first) {
-        const int cube = index - xterm_cube_first;
-        const int side = xterm_cube_side;
-        return {xterm_cube_levels[static_cast<std::size_t>(cube / (side * side))],
-                xterm_cube_levels[static_cast<std::size_t>(cube / side % side)],
-                xterm_cube_levels[static_cast<std::size_t>(cube % side)]};
-    }
-    const auto grey =
-        static_cast<std::uint8_t>(xterm_grey_base + xterm_grey_step * (index - xterm_grey_first));
-    return {grey, grey, grey};
-}
-
-// Squared distance between two colours.
-constexpr int distance(Rgb a, Rgb b) {
-    const int dr = a.r - b.r;
-    const int dg = a.g - b.g;
-    const int db = a.b - b.b;
-    return dr * dr + dg * dg + db * db;
-}
-
-// The xterm palette entry nearest to a colour. On a tie the cube or the
-// ramp wins: themes often redefine the system colours, never those.
-constexpr std::uint8_t nearest_xterm(Rgb colour) {
-    int best = xterm_cube_first;
-    for (int step = 0; step < xterm_colours; ++step) {
-        const int index = (xterm_cube_first + step) % xterm_colours;
-        if (distance(colour, xterm_colour(index)) < distance(colour, xterm_colour(best))) {
-            best = index;
-        }
-    }
-    return static_cast<std::uint8_t>(best);
-}
-
-// The xterm palette entry for each PC colour.
-constexpr std::array<std::uint8_t, pc_colours> make_xterm_of_pc() {
-    std::array<std::uint8_t, pc_colours> entries{};
-    for (std::size_t colour = 0; colour < entries.size(); ++colour) {
-        entries[colour] = nearest_xterm(vga_palette[colour]);
-    }
-    return entries;
-}
-
-constexpr std::array<std::uint8_t, pc_colours> xterm_of_pc = make_xterm_of_pc();
-
-// The ANSI number (red 1, green 2, blue 4) of a PC colour 0-7 (blue 1,
-// green 2, red 4): bits 0 and 2 trade places.
-constexpr int ansi_of_pc(int colour) {
-    return ((colour & 1) << 2) | (colour & 2) | ((colour & 4) >> 2);
-}
-
-// The SGR bases of the ANSI colours.
-constexpr int ansi_text = 30;
-constexpr int ansi_bright_text = 90;
-constexpr int ansi_background = 40;
-
-// How a cell looks on the terminal, in the terminal's terms.
-struct Pen {
-    int text = -1;       // PC text colour 0-15; -1 the terminal's own
-    int background = -1; // PC background 0-7; -1 the terminal's own
-    bool bold = false;
-    bool reverse = false;
-    friend bool operator==(const Pen&, const Pen&) = default;
-};
-
-// The attribute reduced to what the terminal can show of it: blink never
-// shows; in monochrome only normal, bright and reverse remain. Two
-// attributes with the same key look the same.
-int pen_key(std::uint8_t attribute, bool monochrome) {
-    if (!monochrome) {
-        return attribute & ~blink_bit;
-    }
-    const int text = attribute & text_bits;
-    const int background = (attribute >> background_shift) & background_bits;
-    const bool reverse = background != 0 && (text & (bright_bit - 1)) == 0;
-    const bool bright = (text & bright_bit) != 0;
-    return (reverse ? mono_reverse : mono_normal) | (bright ? mono_bright_bit : 0);
-}
-
-// The pen for a key made by pen_key, or for reset_attribute.
-Pen pen_of(int key, bool monochrome, ColourDepth depth) {
-    Pen pen;
-    if (key == reset_attribute) {
-        return pen;
-    }
-    if (monochrome) {
-        pen.bold = (key & mono_bright_bit) != 0;
-        pen.reverse = (key & mono_reverse) != 0;
-        return pen;
-    }
-    pen.text = key & text_bits;
-    pen.background = (key >> background_shift) & background_bits;
-    pen.bold = depth == ColourDepth::ansi8 && pen.text >= bright_bit;
-    return pen;
-}
-
-// Appends a number in decimal.
-void append_number(std::string& out, int number) {
-    char digits[number_chars_max];
-    const auto result = std::to_chars(digits, digits + sizeof digits, number);
-    out.append(digits, result.ptr);
-}
-
-// Appends "r;g;b".
-void append_rgb(std::string& out, Rgb colour) {
-    append_number(out, colour.r);
-    out += ';';
-    append_number(out, colour.g);
-    out += ';';
-    append_number(out, colour.b);
-}
-
-// Appends the SGR parameters for a text colour (-1: the terminal's own).
-void append_text_colour(std::string& out, int colour, ColourDepth depth) {
-    if (colour < 0) {
-        out += "39";
-        return;
-    }
-    const auto index = static_cast<std::size_t>(colour);
-    switch (depth) {
-    case ColourDepth::direct:
-        out += "38;2;";
-        append_rgb(out, vga_palette[index]);
-        break;
-    case ColourDepth::indexed256:
-        out += "38;5;";
-        append_number(out, xterm_of_pc[index]);
-        break;
-    case ColourDepth::ansi16:
-        append_number(out, colour < bright_bit
-                               ? ansi_text + ansi_of_pc(colour)
-                               : ansi_bright_text + ansi_of_pc(colour - bright_bit));
-        break;
-    case ColourDepth::ansi8:
-        // The bright half comes from bold.
-        append_number(out, ansi_text + ansi_of_pc(colour % bright_bit));
-        break;
-    }
-}
-
-// Appends the SGR parameters for a background (-1: the terminal's own).
-void append_background(std::string& out, int colour, ColourDepth depth) {
-    if (colour < 0) {
-        out += "49";
-        return;
-    }
-    const auto index = static_cast<std::size_t>(colour % pc_backgrounds);
-    switch (depth) {
-    case ColourDepth::direct:
-        out += "48;2;";
-        append_rgb(out, vga_palette[index]);
-        break;
-    case ColourDepth::indexed256:
-        out += "48;5;";
-        append_number(out, xterm_of_pc[index]);
-        break;
-    case ColourDepth::ansi16:
-    case ColourDepth::ansi8:
-        append_number(out, ansi_background + ansi_of_pc(static_cast<int>(index)));
-        break;
-    }
-}
-
-// SGR parameters that set a pen from scratch.
-std::string full_parameters(const Pen& pen, ColourDepth depth) {
-    std::string parameters = "0";
-    if (pen.bold) {
-        parameters += ";1";
-    }
-    if (pen.reverse) {
-        parameters += ";7";
-    }
-    if (pen.text >= 0) {
-        parameters += ';';
-        append_text_colour(parameters, pen.text, depth);
-    }
-    if (pen.background >= 0) {
-        parameters += ';';
-        append_background(parameters, pen.background, depth);
-    }
-    return parameters;
-}
-
-// SGR parameters that change one pen into another, or "" when that needs
-// bold or reverse switched off: a reset does that, so the presentation keeps
-// to SGR 0, 1 and 7 besides colours.
-std::string change_parameters(const Pen& from, const Pen& to, ColourDepth depth) {
-    if ((from.bold && !to.bold) || (from.reverse && !to.reverse)) {
-        return {};
-    }
-    std::string parameters;
-    auto next = [&parameters]() -> std::string& {
-        if (!parameters.empty()) {
-            parameters += ';';
-        }
-        return parameters;
-    };
-    if (to.bold && !from.bold) {
-        next() += '1';
-    }
-    if (to.reverse && !from.reverse) {
-        next() += '7';
-    }
-    std::string from_text;
-    std::string to_text;
-    append_text_colour(from_text, from.text, depth);
-    append_text_colour(to_text, to.text, depth);
-    if (from_text != to_text) {
-        next() += to_text;
-    }
-    if (from.background != to.background) {
-        append_background(next(), to.background, depth);
-    }
-    return parameters;
-}
 
 // How a byte's glyph goes to the terminal: as UTF-8, or on a 7-bit
 // terminal as one byte of the ASCII or the line-drawing set.
@@ -445,37 +145,8 @@ void append_glyph(Presentation& p, std::uint8_t character) {
 
 // Sets the terminal's pen to an attribute key, if it is not set already.
 void set_pen(Presentation& p, int key) {
-    Shown& shown = p.shown;
-    if (shown.attribute == key) {
-        return;
-    }
-    const ColourDepth depth = p.caps.depth;
-    const Pen to = pen_of(key, p.monochrome, depth);
-    std::string parameters = full_parameters(to, depth);
-    if (shown.attribute >= 0) {
-        const Pen from = pen_of(shown.attribute, p.monochrome, depth);
-        if (from == to) {
-            shown.attribute = key;
-            return;
-        }
-        std::string change = change_parameters(from, to, depth);
-        if (!change.empty() && change.size() < parameters.size()) {
-            parameters = std::move(change);
-        }
-    }
-    p.out += csi;
-    p.out += parameters;
-    p.out += 'm';
-    shown.attribute = key;
-}
-
-// Appends a CSI sequence of one number (left out when it is 1) and a final.
-void append_counted(std::string& out, int count, char final_byte) {
-    out += csi;
-    if (count != 1) {
-        append_number(out, count);
-    }
-    out += final_byte;
+    p.out += pen_sgr(p.shown.attribute, key, p.monochrome, p.caps.depth);
+    p.shown.attribute = key;
 }
 
 // Whether a relative move from one row to another ends on it. CUU stops at
@@ -505,10 +176,10 @@ std::string move_sequence(const Shown& shown, const DisplayCaps& caps, int row, 
         best = home_cursor;
     } else {
         best = csi;
-        append_number(best, row + 1);
+        sequence_number(best, row + 1);
         if (column != 0) {
             best += ';';
-            append_number(best, column + 1);
+            sequence_number(best, column + 1);
         }
         best += 'H';
     }
@@ -523,17 +194,17 @@ std::string move_sequence(const Shown& shown, const DisplayCaps& caps, int row, 
     std::string candidate;
     if (shown.cursor_row == row) {
         const int step = column - shown.cursor_column;
-        append_counted(candidate, step > 0 ? step : -step, step > 0 ? 'C' : 'D');
+        sequence_counted(candidate, step > 0 ? step : -step, step > 0 ? 'C' : 'D');
         consider(candidate);
         if (caps.absolute_column) {
             candidate.clear();
-            append_counted(candidate, column + 1, 'G');
+            sequence_counted(candidate, column + 1, 'G');
             consider(candidate);
         }
     } else if (shown.cursor_column == column &&
                vertical_move_reaches(shown, shown.cursor_row, row)) {
         const int step = row - shown.cursor_row;
-        append_counted(candidate, step > 0 ? step : -step, step > 0 ? 'B' : 'A');
+        sequence_counted(candidate, step > 0 ? step : -step, step > 0 ? 'B' : 'A');
         consider(candidate);
     }
     return best;
@@ -756,9 +427,9 @@ void set_region(Presentation& p, int top, int bottom) {
         p.out += reset_scroll_region;
     } else {
         p.out += csi;
-        append_number(p.out, top + 1);
+        sequence_number(p.out, top + 1);
         p.out += ';';
-        append_number(p.out, bottom + 1);
+        sequence_number(p.out, bottom + 1);
         p.out += 'r';
     }
     shown.region_top = want_top;
@@ -789,7 +460,7 @@ void scroll_rows(Presentation& p, const Scroll& scroll) {
     set_region(p, scroll.top, scroll.bottom);
     if (p.caps.scroll_many && magnitude > 1) {
         // SU and SD move the region and leave the cursor where it is.
-        append_counted(p.out, magnitude, scroll.shift > 0 ? 'S' : 'T');
+        sequence_counted(p.out, magnitude, scroll.shift > 0 ? 'S' : 'T');
     } else {
         // IND at the bottom margin and RI at the top margin move the region
         // by one row each and leave the cursor there: for one row that is
