@@ -8,7 +8,7 @@
 
 #include "pc/code_page.hpp"
 #include "pc/cp437.hpp"
-#include "pc/posix/pen.hpp"
+#include "pc/posix/presentation.hpp"
 #include "pc/posix/sequence.hpp"
 
 namespace pc::posix {
@@ -21,133 +21,6 @@ constexpr int scroll_rows_max = 11;
 constexpr int scroll_rows_saved_min = 2;
 // Changed blanks at the end of a row from which one erase is cheaper.
 constexpr int erase_cells_min = 4;
-
-// The longest UTF-8 form of a code page's glyph (all lie below U+10000),
-// and of any code point.
-constexpr std::size_t glyph_bytes_max = 3;
-constexpr std::size_t utf8_bytes_max = 4;
-
-// How a byte's glyph goes to the terminal: as UTF-8, or on a 7-bit
-// terminal as one byte of the ASCII or the line-drawing set.
-struct GlyphForm {
-    std::array<char, glyph_bytes_max> bytes{};
-    std::uint8_t length = 0;
-    bool line_drawing = false; // the byte is of the line-drawing set
-};
-using GlyphTable = std::array<GlyphForm, 256>;
-
-// The UTF-8 glyph table of a code page, made once for every page.
-const GlyphTable& utf8_glyphs(const CodePage& page) {
-    static const std::vector<GlyphTable> tables = [] {
-        std::vector<GlyphTable> all;
-        for (const CodePage& each : code_pages()) {
-            GlyphTable& glyphs = all.emplace_back();
-            for (std::size_t byte = 0; byte < glyphs.size(); ++byte) {
-                char bytes[utf8_bytes_max];
-                const std::size_t length = utf8_encode(each.glyphs[byte], bytes);
-                std::copy(bytes, bytes + length, glyphs[byte].bytes.begin());
-                glyphs[byte].length = static_cast<std::uint8_t>(length);
-            }
-        }
-        return all;
-    }();
-    return tables[code_page_index(page)];
-}
-
-// The glyph table for a 7-bit terminal: ASCII as itself, lines, corners and
-// shades through the line-drawing set where it has them, every other glyph
-// as the nearest ASCII character that the code page names.
-GlyphTable seven_bit_glyphs(const CodePage& page, const LineDrawing& line_drawing) {
-    GlyphTable glyphs{};
-    for (std::size_t byte = 0; byte < glyphs.size(); ++byte) {
-        const char32_t glyph = page.glyphs[byte];
-        GlyphForm& form = glyphs[byte];
-        form.length = 1;
-        if (glyph >= U' ' && glyph < 0x7F) {
-            form.bytes[0] = static_cast<char>(glyph);
-        } else if (const char drawn = line_drawing_byte(glyph, line_drawing); drawn != 0) {
-            form.bytes[0] = drawn;
-            form.line_drawing = true;
-        } else {
-            form.bytes[0] = page.ascii[byte];
-        }
-    }
-    return glyphs;
-}
-
-// The glyph table for a terminal that draws glyphs of ambiguous width two
-// cells wide: those glyphs as the nearest ASCII character that the code page
-// names, every other glyph as UTF-8.
-GlyphTable narrow_glyphs(const CodePage& page) {
-    GlyphTable glyphs = utf8_glyphs(page);
-    for (std::size_t byte = 0; byte < glyphs.size(); ++byte) {
-        if (page.ambiguous[byte]) {
-            glyphs[byte] = GlyphForm{};
-            glyphs[byte].bytes[0] = page.ascii[byte];
-            glyphs[byte].length = 1;
-        }
-    }
-    return glyphs;
-}
-
-// What a presentation works with: the video memory, the record of the
-// terminal, the terminal's abilities and the bytes being made.
-struct Presentation {
-    const Video& video;
-    const CodePage& page;     // the display's code page: the glyph each byte shows as
-    const GlyphTable& glyphs; // how each byte goes to the terminal
-    Shown& shown;
-    const DisplayCaps& caps;
-    std::string& out;
-    bool monochrome;
-    int rows_shown;    // terminal rows that show a row of the video memory
-    int columns_shown; // terminal columns that show a column of it
-    // Per terminal row that shows the video memory: the row of the video
-    // memory it shows.
-    std::vector<int> source_row;
-    // Per shown row: its cells hold the terminal's own colours after an
-    // erase, which no colour attribute matches, so every cell is written.
-    std::vector<bool> repaint;
-
-    int height() const { return rows_shown; }
-    int width() const { return columns_shown; }
-    const Cell& video_cell(int row, int column) const {
-        return video.at(source_row[static_cast<std::size_t>(row)], column);
-    }
-    Cell& shown_cell(int row, int column) {
-        return shown.cells[static_cast<std::size_t>(row * columns_shown + column)];
-    }
-    int key(const Cell& cell) const { return pen_key(cell.attribute, monochrome); }
-};
-
-// Whether the terminal shows two cells alike.
-bool looks_same(const Presentation& p, const Cell& a, const Cell& b) {
-    if (a == b) {
-        return true; // the common case of a cell that did not change
-    }
-    return p.page.glyphs[a.character] == p.page.glyphs[b.character] && p.key(a) == p.key(b);
-}
-
-// Whether a cell shows as an empty cell would.
-bool is_blank(const Presentation& p, const Cell& cell) {
-    return p.page.glyphs[cell.character] == U' ';
-}
-
-// Appends the glyph of a byte, selecting the character set it is in.
-void append_glyph(Presentation& p, std::uint8_t character) {
-    const GlyphForm& glyph = p.glyphs[character];
-    if (!p.caps.utf8 && glyph.line_drawing != p.shown.line_drawing) {
-        p.out += glyph.line_drawing ? select_line_drawing : select_ascii;
-        p.shown.line_drawing = glyph.line_drawing;
-    }
-    p.out.append(glyph.bytes.data(), glyph.length);
-}
-
-// Sets the terminal's pen to an attribute key, if it is not set already.
-void set_pen(Presentation& p, int key) {
-    p.out += pen_sgr(p.shown.attribute, key, p.monochrome, p.caps.depth);
-    p.shown.attribute = key;
-}
 
 // Whether a relative move from one row to another ends on it. CUU stops at
 // the top margin when the cursor starts at or below it, CUD at the bottom
@@ -243,7 +116,7 @@ void move_to(Presentation& p, int row, int column) {
         }
         if (same_pen && bytes <= move.size()) {
             for (int c = shown.cursor_column; c < column; ++c) {
-                append_glyph(p, p.video_cell(row, c).character);
+                presentation_glyph(p, p.video_cell(row, c).character);
             }
             shown.cursor_column = column;
             return;
@@ -252,21 +125,6 @@ void move_to(Presentation& p, int row, int column) {
     p.out += move;
     shown.cursor_row = row;
     shown.cursor_column = column;
-}
-
-// Whether the rest of a terminal row may be erased in a pen: erasing fills
-// with the background only (never reverse), and in colour only when the
-// terminal erases in the current background and the video memory reaches
-// the terminal's right edge, so no colour spills past it.
-bool may_erase(const Presentation& p, int key) {
-    const Pen pen = pen_of(key, p.monochrome, p.caps.depth);
-    if (pen.reverse) {
-        return false;
-    }
-    if (pen.background < 0) {
-        return true;
-    }
-    return p.caps.back_colour_erase && p.width() == p.shown.columns;
 }
 
 // Whether writing a cell is left out: on a terminal that wraps as soon as
@@ -280,17 +138,18 @@ void paint_row(Presentation& p, int row) {
     const int width = p.width();
     const bool repaint = p.repaint[static_cast<std::size_t>(row)];
     auto changed = [&](int column) {
-        return repaint || !looks_same(p, p.video_cell(row, column), p.shown_cell(row, column));
+        return repaint ||
+               !presentation_looks_same(p, p.video_cell(row, column), p.shown_cell(row, column));
     };
 
     // The row's trailing blanks in one look, which one erase can write.
     const int tail_key = p.key(p.video_cell(row, width - 1));
     int tail = width;
-    while (tail > 0 && is_blank(p, p.video_cell(row, tail - 1)) &&
+    while (tail > 0 && presentation_blank(p, p.video_cell(row, tail - 1)) &&
            p.key(p.video_cell(row, tail - 1)) == tail_key) {
         --tail;
     }
-    bool erase_tail = tail < width && may_erase(p, tail_key);
+    bool erase_tail = tail < width && presentation_may_erase(p, tail_key);
 
     for (int column = 0; column < width; ++column) {
         if (!changed(column)) {
@@ -303,7 +162,7 @@ void paint_row(Presentation& p, int row) {
             }
             if (changes >= erase_cells_min) {
                 move_to(p, row, column);
-                set_pen(p, tail_key);
+                presentation_pen(p, tail_key);
                 // EL neither moves the cursor nor wraps, at the last column too.
                 p.out += erase_to_end_of_line;
                 for (int c = column; c < width; ++c) {
@@ -319,8 +178,8 @@ void paint_row(Presentation& p, int row) {
         }
         const Cell& cell = p.video_cell(row, column);
         move_to(p, row, column);
-        set_pen(p, p.key(cell));
-        append_glyph(p, cell.character);
+        presentation_pen(p, p.key(cell));
+        presentation_glyph(p, cell.character);
         p.shown_cell(row, column) = cell;
         advance_cursor(p.shown, row, column);
     }
@@ -332,7 +191,8 @@ bool row_matches(Presentation& p, int video_row, int shown_row) {
         return false;
     }
     for (int column = 0; column < p.width(); ++column) {
-        if (!looks_same(p, p.video_cell(video_row, column), p.shown_cell(shown_row, column))) {
+        if (!presentation_looks_same(p, p.video_cell(video_row, column),
+                                     p.shown_cell(shown_row, column))) {
             return false;
         }
     }
@@ -453,10 +313,10 @@ void scroll_rows(Presentation& p, const Scroll& scroll) {
     // terminal's own, so nothing is coloured past the video memory.
     int fill = reset_attribute;
     const int tail = p.key(p.video_cell(first_new, p.width() - 1));
-    if (!p.monochrome && may_erase(p, tail)) {
+    if (!p.monochrome && presentation_may_erase(p, tail)) {
         fill = tail;
     }
-    set_pen(p, fill);
+    presentation_pen(p, fill);
     set_region(p, scroll.top, scroll.bottom);
     if (p.caps.scroll_many && magnitude > 1) {
         // SU and SD move the region and leave the cursor where it is.
@@ -502,7 +362,7 @@ int first_change_key(Presentation& p, int row) {
     const bool repaint = p.repaint[static_cast<std::size_t>(row)];
     for (int column = 0; column < p.width(); ++column) {
         const Cell& cell = p.video_cell(row, column);
-        if (repaint || !looks_same(p, cell, p.shown_cell(row, column))) {
+        if (repaint || !presentation_looks_same(p, cell, p.shown_cell(row, column))) {
             return p.key(cell);
         }
     }
@@ -571,23 +431,9 @@ void render(const Video& video, Shown& shown, const DisplayCaps& caps, std::stri
         shown.valid = false;
     }
     const CodePage& page = code_page(video.code_page);
-    GlyphTable made{};
-    if (!caps.utf8) {
-        made = seven_bit_glyphs(page, caps.line_drawing);
-    } else if (caps.ambiguous_wide) {
-        made = narrow_glyphs(page);
-    }
-    Presentation p{video,
-                   page,
-                   caps.utf8 && !caps.ambiguous_wide ? utf8_glyphs(page) : made,
-                   shown,
-                   caps,
-                   out,
-                   video.mode == monochrome_text_mode,
-                   height,
-                   width,
-                   {},
-                   {}};
+    const GlyphTable glyphs = glyph_table(page, caps);
+    Presentation p{video,  page,  glyphs, shown, caps, out, video.mode == monochrome_text_mode,
+                   height, width, {},     {}};
     p.source_row.resize(static_cast<std::size_t>(height));
     for (int row = 0; row < height; ++row) {
         p.source_row[static_cast<std::size_t>(row)] = shown_video_row(video, height, row);
@@ -661,7 +507,7 @@ std::array<char32_t, 256> glyphs_shown(const DisplayCaps& caps, std::uint16_t co
         }
         return shown;
     }
-    const GlyphTable glyphs = seven_bit_glyphs(page, caps.line_drawing);
+    const GlyphTable glyphs = glyph_seven_bit_table(page, caps.line_drawing);
     for (std::size_t byte = 0; byte < shown.size(); ++byte) {
         const GlyphForm& form = glyphs[byte];
         shown[byte] = form.line_drawing ? line_drawing_glyph(form.bytes[0])
