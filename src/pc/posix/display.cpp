@@ -8,6 +8,7 @@
 
 #include "pc/code_page.hpp"
 #include "pc/cp437.hpp"
+#include "pc/posix/cursor.hpp"
 #include "pc/posix/presentation.hpp"
 #include "pc/posix/sequence.hpp"
 
@@ -21,111 +22,6 @@ constexpr int scroll_rows_max = 11;
 constexpr int scroll_rows_saved_min = 2;
 // Changed blanks at the end of a row from which one erase is cheaper.
 constexpr int erase_cells_min = 4;
-
-// Whether a relative move from one row to another ends on it. CUU stops at
-// the top margin when the cursor starts at or below it, CUD at the bottom
-// margin when it starts at or above it, and both at the screen's edges
-// otherwise: so a move that would cross a margin from inside the region is
-// made with an absolute address instead.
-bool vertical_move_reaches(const Shown& shown, int from, int to) {
-    const int top = shown.region_top < 0 ? 0 : shown.region_top;
-    const int bottom = shown.region_bottom < 0 ? shown.rows - 1 : shown.region_bottom;
-    if (to < from) {
-        return to >= (from >= top ? top : 0);
-    }
-    return to <= (from <= bottom ? bottom : shown.rows - 1);
-}
-
-// The shortest sequence that takes the cursor from where the terminal has it
-// to a cell (0-based); empty when it stands there. CUP counts from the
-// screen's top left whatever the region, since origin mode is never set.
-std::string move_sequence(const Shown& shown, const DisplayCaps& caps, int row, int column) {
-    const bool known = shown.cursor_row >= 0 && shown.cursor_column >= 0;
-    if (known && shown.cursor_row == row && shown.cursor_column == column) {
-        return {};
-    }
-    std::string best;
-    if (row == 0 && column == 0) {
-        best = home_cursor;
-    } else {
-        best = csi;
-        sequence_number(best, row + 1);
-        if (column != 0) {
-            best += ';';
-            sequence_number(best, column + 1);
-        }
-        best += 'H';
-    }
-    if (!known) {
-        return best;
-    }
-    auto consider = [&best](std::string candidate) {
-        if (candidate.size() < best.size()) {
-            best = std::move(candidate);
-        }
-    };
-    std::string candidate;
-    if (shown.cursor_row == row) {
-        const int step = column - shown.cursor_column;
-        sequence_counted(candidate, step > 0 ? step : -step, step > 0 ? 'C' : 'D');
-        consider(candidate);
-        if (caps.absolute_column) {
-            candidate.clear();
-            sequence_counted(candidate, column + 1, 'G');
-            consider(candidate);
-        }
-    } else if (shown.cursor_column == column &&
-               vertical_move_reaches(shown, shown.cursor_row, row)) {
-        const int step = row - shown.cursor_row;
-        sequence_counted(candidate, step > 0 ? step : -step, step > 0 ? 'B' : 'A');
-        consider(candidate);
-    }
-    return best;
-}
-
-// Notes that a glyph was written at a cell. After the terminal's last
-// column the cursor waits to wrap (or has wrapped, on a terminal that wraps
-// at once); where it then stands is not relied on.
-void advance_cursor(Shown& shown, int row, int column) {
-    if (column + 1 < shown.columns) {
-        shown.cursor_row = row;
-        shown.cursor_column = column + 1;
-    } else {
-        shown.cursor_row = -1;
-        shown.cursor_column = -1;
-    }
-}
-
-// Takes the cursor to a cell of a shown row. Unchanged cells on the way are
-// written again instead when that is shorter and needs no change of colours.
-void move_to(Presentation& p, int row, int column) {
-    Shown& shown = p.shown;
-    std::string move = move_sequence(shown, p.caps, row, column);
-    if (move.empty()) {
-        return;
-    }
-    if (shown.cursor_row == row && shown.cursor_column >= 0 && shown.cursor_column < column) {
-        std::size_t bytes = 0;
-        bool same_pen = true;
-        for (int c = shown.cursor_column; c < column && same_pen; ++c) {
-            const Cell& cell = p.video_cell(row, c);
-            const GlyphForm& glyph = p.glyphs[cell.character];
-            same_pen = p.key(cell) == shown.attribute &&
-                       (p.caps.utf8 || glyph.line_drawing == shown.line_drawing);
-            bytes += glyph.length;
-        }
-        if (same_pen && bytes <= move.size()) {
-            for (int c = shown.cursor_column; c < column; ++c) {
-                presentation_glyph(p, p.video_cell(row, c).character);
-            }
-            shown.cursor_column = column;
-            return;
-        }
-    }
-    p.out += move;
-    shown.cursor_row = row;
-    shown.cursor_column = column;
-}
 
 // Whether writing a cell is left out: on a terminal that wraps as soon as
 // its last column is written, the bottom right cell would scroll the screen.
@@ -161,7 +57,7 @@ void paint_row(Presentation& p, int row) {
                 changes += changed(c) ? 1 : 0;
             }
             if (changes >= erase_cells_min) {
-                move_to(p, row, column);
+                cursor_move(p, row, column);
                 presentation_pen(p, tail_key);
                 // EL neither moves the cursor nor wraps, at the last column too.
                 p.out += erase_to_end_of_line;
@@ -177,11 +73,11 @@ void paint_row(Presentation& p, int row) {
             continue;
         }
         const Cell& cell = p.video_cell(row, column);
-        move_to(p, row, column);
+        cursor_move(p, row, column);
         presentation_pen(p, p.key(cell));
         presentation_glyph(p, cell.character);
         p.shown_cell(row, column) = cell;
-        advance_cursor(p.shown, row, column);
+        cursor_advance(p.shown, row, column);
     }
 }
 
@@ -327,7 +223,7 @@ void scroll_rows(Presentation& p, const Scroll& scroll) {
         // shorter than SU or SD, since the cursor then stands on the row
         // that comes in.
         const int margin = scroll.shift > 0 ? scroll.bottom : scroll.top;
-        move_to(p, margin, 0);
+        cursor_move(p, margin, 0);
         for (int i = 0; i < magnitude; ++i) {
             p.out += scroll.shift > 0 ? index_down : reverse_index;
         }
@@ -485,7 +381,7 @@ void render(const Video& video, Shown& shown, const DisplayCaps& caps, std::stri
             p, painted, [](int) { return true; }, false);
     }
     if (cursor_wanted) {
-        out += move_sequence(shown, caps, cursor_row, video.cursor_column);
+        out += cursor_sequence(shown, caps, cursor_row, video.cursor_column);
         shown.cursor_row = cursor_row;
         shown.cursor_column = video.cursor_column;
         if (!shown.cursor_visible) {
