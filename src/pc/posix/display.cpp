@@ -18,48 +18,55 @@ namespace pc::posix {
 
 namespace {
 
-// The terminal row that shows a row of the video memory; -1 for none.
-int shown_row_of(const Presentation& p, int video_row) {
+// The part of the terminal that shows the video memory.
+struct Fit {
+    int height = 0; // terminal rows that show a row of the video memory
+    int width = 0;  // terminal columns that show a column of it
+};
+
+// Fits the video memory to the terminal's size: as many rows and columns as
+// both have. A record of another size no longer tells what the terminal
+// shows.
+Fit display_fit(const Video& video, Shown& shown) {
+    const int rows = std::max(shown.rows, 0);
+    const int columns = std::max(shown.columns, 0);
+    Fit fit{std::min<int>(video.rows, rows), std::min<int>(video.columns, columns)};
+    if (video.cells.size() != static_cast<std::size_t>(std::max<int>(video.rows, 0)) *
+                                  static_cast<std::size_t>(std::max<int>(video.columns, 0))) {
+        // Not a video memory made by make_video: there is nothing to show.
+        fit = {};
+    }
+    fit.height = std::max(fit.height, 0);
+    fit.width = std::max(fit.width, 0);
+    const auto cells = static_cast<std::size_t>(fit.height) * static_cast<std::size_t>(fit.width);
+    if (shown.height != fit.height || shown.width != fit.width || shown.cells.size() != cells) {
+        shown.valid = false;
+    }
+    return fit;
+}
+
+// The terminal row on which the cursor shows; -1 when it is hidden or stands
+// where the terminal shows no cell of the video memory.
+int display_cursor_row(const Presentation& p) {
+    const Video& video = p.video;
+    if (!video.cursor_visible || video.cursor_column < 0 || video.cursor_column >= p.width()) {
+        return -1;
+    }
     for (int row = 0; row < p.height(); ++row) {
-        if (p.source_row[static_cast<std::size_t>(row)] == video_row) {
+        if (p.source_row[static_cast<std::size_t>(row)] == video.cursor_row) {
             return row;
         }
     }
     return -1;
 }
 
-} // namespace
-
-void render(const Video& video, Shown& shown, const DisplayCaps& caps, std::string& out) {
-    const int rows = std::max(shown.rows, 0);
-    const int columns = std::max(shown.columns, 0);
-    int height = std::min<int>(video.rows, rows);
-    int width = std::min<int>(video.columns, columns);
-    if (video.cells.size() != static_cast<std::size_t>(std::max<int>(video.rows, 0)) *
-                                  static_cast<std::size_t>(std::max<int>(video.columns, 0))) {
-        // Not a video memory made by make_video: there is nothing to show.
-        height = 0;
-        width = 0;
-    }
-    height = std::max(height, 0);
-    width = std::max(width, 0);
-    const auto shown_cells = static_cast<std::size_t>(height) * static_cast<std::size_t>(width);
-    if (shown.height != height || shown.width != width || shown.cells.size() != shown_cells) {
-        shown.valid = false;
-    }
-    const CodePage& page = code_page(video.code_page);
-    const GlyphTable glyphs = glyph_table(page, caps);
-    Presentation p{video,  page,  glyphs, shown, caps, out, video.mode == monochrome_text_mode,
-                   height, width, {},     {}};
-    p.source_row.resize(static_cast<std::size_t>(height));
-    for (int row = 0; row < height; ++row) {
-        p.source_row[static_cast<std::size_t>(row)] = shown_video_row(video, height, row);
-    }
-    p.repaint.assign(static_cast<std::size_t>(height), false);
-
-    const int cursor_row = video.cursor_visible ? shown_row_of(p, video.cursor_row) : -1;
-    const bool cursor_wanted =
-        cursor_row >= 0 && video.cursor_column >= 0 && video.cursor_column < width;
+// Readies the terminal for painting: where the record is not valid, the
+// scroll region, the colours and the character set reset and the screen
+// cleared, so that every row is painted in full; the cursor hidden unless
+// it is wanted. Whether the terminal is painted in full.
+bool display_prepare(Presentation& p, bool cursor_wanted) {
+    Shown& shown = p.shown;
+    std::string& out = p.out;
     const bool full = !shown.valid;
     if (full) {
         if (shown.region_top >= 0 || shown.region_bottom >= 0) {
@@ -68,46 +75,73 @@ void render(const Video& video, Shown& shown, const DisplayCaps& caps, std::stri
             shown.region_bottom = -1;
         }
         out += reset_sgr;
-        if (!caps.utf8) {
+        if (!p.caps.utf8) {
             out += select_ascii;
             shown.line_drawing = false;
         }
         out += clear_screen;
-        shown.height = height;
-        shown.width = width;
-        shown.cells.assign(shown_cells, Cell{});
+        shown.height = p.height();
+        shown.width = p.width();
+        shown.cells.assign(
+            static_cast<std::size_t>(p.height()) * static_cast<std::size_t>(p.width()), Cell{});
         shown.attribute = reset_attribute;
         shown.cursor_row = -1;
         shown.cursor_column = -1;
         // Say the visibility afresh: it may have changed while away.
         shown.cursor_visible = !cursor_wanted;
-        p.repaint.assign(static_cast<std::size_t>(height), !p.monochrome);
+        p.repaint.assign(static_cast<std::size_t>(p.height()), !p.monochrome);
         shown.valid = true;
     }
     if (!cursor_wanted && shown.cursor_visible) {
         out += hide_cursor;
         shown.cursor_visible = false;
     }
-    if (width > 0) {
-        std::vector<bool> painted(static_cast<std::size_t>(height), false);
+    return full;
+}
+
+// Paints what the terminal does not show yet, letting it scroll rows first
+// where that spares writing them, and puts the cursor on its row (-1: none).
+void display_paint(Presentation& p, bool full, int cursor_row) {
+    Shown& shown = p.shown;
+    if (p.width() > 0) {
+        std::vector<bool> painted(static_cast<std::size_t>(p.height()), false);
         const Scroll scroll = full ? Scroll{} : scroll_best(p);
         if (scroll.shift != 0) {
-            // Rows outside the region that start in the pen in force go
-            // before the scroll changes it.
             paint_rows_outside(p, painted, scroll.top, scroll.bottom);
             scroll_rows(p, scroll);
         }
         paint_rows(p, painted);
     }
-    if (cursor_wanted) {
-        out += cursor_sequence(shown, caps, cursor_row, video.cursor_column);
+    if (cursor_row >= 0) {
+        const int column = p.video.cursor_column;
+        p.out += cursor_sequence(shown, p.caps, cursor_row, column);
         shown.cursor_row = cursor_row;
-        shown.cursor_column = video.cursor_column;
+        shown.cursor_column = column;
         if (!shown.cursor_visible) {
-            out += show_cursor;
+            p.out += show_cursor;
             shown.cursor_visible = true;
         }
     }
+}
+
+} // namespace
+
+void render(const Video& video, Shown& shown, const DisplayCaps& caps, std::string& out) {
+    const Fit fit = display_fit(video, shown);
+    const CodePage& page = code_page(video.code_page);
+    const GlyphTable glyphs = glyph_table(page, caps);
+    Presentation p{
+        video,      page,      glyphs, shown, caps, out, video.mode == monochrome_text_mode,
+        fit.height, fit.width, {},     {}};
+    p.source_row.resize(static_cast<std::size_t>(fit.height));
+    for (int row = 0; row < fit.height; ++row) {
+        p.source_row[static_cast<std::size_t>(row)] = shown_video_row(video, fit.height, row);
+    }
+    p.repaint.assign(static_cast<std::size_t>(fit.height), false);
+
+    const int cursor_row = display_cursor_row(p);
+    const bool full = display_prepare(p, cursor_row >= 0);
+    display_paint(p, full, cursor_row);
 }
 
 std::array<char32_t, 256> glyphs_shown(const DisplayCaps& caps, std::uint16_t code_page) {
