@@ -14,7 +14,7 @@ namespace {
 // margin when it starts at or above it, and both at the screen's edges
 // otherwise: so a move that would cross a margin from inside the region is
 // made with an absolute address instead.
-bool vertical_move_reaches(const Shown& shown, int from, int to) {
+bool cursor_vertical_reaches(const Shown& shown, int from, int to) {
     const int top = shown.region_top < 0 ? 0 : shown.region_top;
     const int bottom = shown.region_bottom < 0 ? shown.rows - 1 : shown.region_bottom;
     if (to < from) {
@@ -61,7 +61,7 @@ std::string cursor_sequence(const Shown& shown, const DisplayCaps& caps, int row
             consider(candidate);
         }
     } else if (shown.cursor_column == column &&
-               vertical_move_reaches(shown, shown.cursor_row, row)) {
+               cursor_vertical_reaches(shown, shown.cursor_row, row)) {
         const int step = row - shown.cursor_row;
         sequence_counted(candidate, step > 0 ? step : -step, step > 0 ? 'B' : 'A');
         consider(candidate);

@@ -13,7 +13,7 @@ namespace {
 constexpr std::size_t utf8_bytes_max = 4;
 
 // The UTF-8 glyph table of a code page, made once for every page.
-const GlyphTable& utf8_glyphs(const CodePage& page) {
+const GlyphTable& glyph_utf8_table(const CodePage& page) {
     static const std::vector<GlyphTable> tables = [] {
         std::vector<GlyphTable> all;
         for (const CodePage& each : code_pages()) {
@@ -33,8 +33,8 @@ const GlyphTable& utf8_glyphs(const CodePage& page) {
 // The glyph table for a terminal that draws glyphs of ambiguous width two
 // cells wide: those glyphs as the nearest ASCII character that the code page
 // names, every other glyph as UTF-8.
-GlyphTable narrow_glyphs(const CodePage& page) {
-    GlyphTable glyphs = utf8_glyphs(page);
+GlyphTable glyph_narrow_table(const CodePage& page) {
+    GlyphTable glyphs = glyph_utf8_table(page);
     for (std::size_t byte = 0; byte < glyphs.size(); ++byte) {
         if (page.ambiguous[byte]) {
             glyphs[byte] = GlyphForm{};
@@ -70,9 +70,9 @@ GlyphTable glyph_table(const CodePage& page, const DisplayCaps& caps) {
         return glyph_seven_bit_table(page, caps.line_drawing);
     }
     if (caps.ambiguous_wide) {
-        return narrow_glyphs(page);
+        return glyph_narrow_table(page);
     }
-    return utf8_glyphs(page);
+    return glyph_utf8_table(page);
 }
 
 } // namespace pc::posix

@@ -15,7 +15,7 @@ constexpr int erase_cells_min = 4;
 
 // Whether writing a cell is left out: on a terminal that wraps as soon as
 // its last column is written, the bottom right cell would scroll the screen.
-bool unwritable(const Presentation& p, int row, int column) {
+bool paint_unwritable(const Presentation& p, int row, int column) {
     return p.caps.eager_wrap && row == p.shown.rows - 1 && column == p.shown.columns - 1;
 }
 
@@ -59,7 +59,7 @@ void paint_row(Presentation& p, int row) {
             // Fewer changes remain further on: write them one by one.
             erase_tail = false;
         }
-        if (unwritable(p, row, column)) {
+        if (paint_unwritable(p, row, column)) {
             continue;
         }
         const Cell& cell = p.video_cell(row, column);
@@ -73,7 +73,7 @@ void paint_row(Presentation& p, int row) {
 
 // The pen of the first cell of a row that the terminal does not show yet;
 // -1 when the terminal shows the whole row.
-int first_change_key(Presentation& p, int row) {
+int paint_first_change_key(Presentation& p, int row) {
     const bool repaint = p.repaint[static_cast<std::size_t>(row)];
     for (int column = 0; column < p.width(); ++column) {
         const Cell& cell = p.video_cell(row, column);
@@ -95,7 +95,7 @@ void paint_rows_where(Presentation& p, std::vector<bool>& painted, Keep keep, bo
             if (painted[static_cast<std::size_t>(row)] || !keep(row)) {
                 continue;
             }
-            const int key = first_change_key(p, row);
+            const int key = paint_first_change_key(p, row);
             if (key < 0) {
                 painted[static_cast<std::size_t>(row)] = true;
                 continue;

@@ -77,7 +77,7 @@ constexpr std::array<Rgb, xterm_system_colours> xterm_system = {{
 constexpr std::array<std::uint8_t, xterm_cube_side> xterm_cube_levels = {0, 95, 135, 175, 215, 255};
 
 // The colour of an xterm palette entry.
-constexpr Rgb xterm_colour(int index) {
+constexpr Rgb pen_xterm_colour(int index) {
     if (index < xterm_cube_first) {
         return xterm_system[static_cast<std::size_t>(index)];
     }
@@ -94,7 +94,7 @@ constexpr Rgb xterm_colour(int index) {
 }
 
 // Squared distance between two colours.
-constexpr int distance(Rgb a, Rgb b) {
+constexpr int pen_distance(Rgb a, Rgb b) {
     const int dr = a.r - b.r;
     const int dg = a.g - b.g;
     const int db = a.b - b.b;
@@ -103,11 +103,12 @@ constexpr int distance(Rgb a, Rgb b) {
 
 // The xterm palette entry nearest to a colour. On a tie the cube or the
 // ramp wins: themes often redefine the system colours, never those.
-constexpr std::uint8_t nearest_xterm(Rgb colour) {
+constexpr std::uint8_t pen_nearest_xterm(Rgb colour) {
     int best = xterm_cube_first;
     for (int step = 0; step < xterm_colours; ++step) {
         const int index = (xterm_cube_first + step) % xterm_colours;
-        if (distance(colour, xterm_colour(index)) < distance(colour, xterm_colour(best))) {
+        if (pen_distance(colour, pen_xterm_colour(index)) <
+            pen_distance(colour, pen_xterm_colour(best))) {
             best = index;
         }
     }
@@ -115,19 +116,19 @@ constexpr std::uint8_t nearest_xterm(Rgb colour) {
 }
 
 // The xterm palette entry for each PC colour.
-constexpr std::array<std::uint8_t, pc_colours> make_xterm_of_pc() {
+constexpr std::array<std::uint8_t, pc_colours> pen_make_xterm_of_pc() {
     std::array<std::uint8_t, pc_colours> entries{};
     for (std::size_t colour = 0; colour < entries.size(); ++colour) {
-        entries[colour] = nearest_xterm(vga_palette[colour]);
+        entries[colour] = pen_nearest_xterm(vga_palette[colour]);
     }
     return entries;
 }
 
-constexpr std::array<std::uint8_t, pc_colours> xterm_of_pc = make_xterm_of_pc();
+constexpr std::array<std::uint8_t, pc_colours> xterm_of_pc = pen_make_xterm_of_pc();
 
 // The ANSI number (red 1, green 2, blue 4) of a PC colour 0-7 (blue 1,
 // green 2, red 4): bits 0 and 2 trade places.
-constexpr int ansi_of_pc(int colour) {
+constexpr int pen_ansi_of_pc(int colour) {
     return ((colour & 1) << 2) | (colour & 2) | ((colour & 4) >> 2);
 }
 
@@ -137,7 +138,7 @@ constexpr int ansi_bright_text = 90;
 constexpr int ansi_background = 40;
 
 // Appends "r;g;b".
-void append_rgb(std::string& out, Rgb colour) {
+void pen_append_rgb(std::string& out, Rgb colour) {
     sequence_number(out, colour.r);
     out += ';';
     sequence_number(out, colour.g);
@@ -146,7 +147,7 @@ void append_rgb(std::string& out, Rgb colour) {
 }
 
 // Appends the SGR parameters for a text colour (-1: the terminal's own).
-void append_text_colour(std::string& out, int colour, ColourDepth depth) {
+void pen_append_text_colour(std::string& out, int colour, ColourDepth depth) {
     if (colour < 0) {
         out += "39";
         return;
@@ -155,7 +156,7 @@ void append_text_colour(std::string& out, int colour, ColourDepth depth) {
     switch (depth) {
     case ColourDepth::direct:
         out += "38;2;";
-        append_rgb(out, vga_palette[index]);
+        pen_append_rgb(out, vga_palette[index]);
         break;
     case ColourDepth::indexed256:
         out += "38;5;";
@@ -163,18 +164,18 @@ void append_text_colour(std::string& out, int colour, ColourDepth depth) {
         break;
     case ColourDepth::ansi16:
         sequence_number(out, colour < bright_bit
-                                 ? ansi_text + ansi_of_pc(colour)
-                                 : ansi_bright_text + ansi_of_pc(colour - bright_bit));
+                                 ? ansi_text + pen_ansi_of_pc(colour)
+                                 : ansi_bright_text + pen_ansi_of_pc(colour - bright_bit));
         break;
     case ColourDepth::ansi8:
         // The bright half comes from bold.
-        sequence_number(out, ansi_text + ansi_of_pc(colour % bright_bit));
+        sequence_number(out, ansi_text + pen_ansi_of_pc(colour % bright_bit));
         break;
     }
 }
 
 // Appends the SGR parameters for a background (-1: the terminal's own).
-void append_background(std::string& out, int colour, ColourDepth depth) {
+void pen_append_background(std::string& out, int colour, ColourDepth depth) {
     if (colour < 0) {
         out += "49";
         return;
@@ -183,7 +184,7 @@ void append_background(std::string& out, int colour, ColourDepth depth) {
     switch (depth) {
     case ColourDepth::direct:
         out += "48;2;";
-        append_rgb(out, vga_palette[index]);
+        pen_append_rgb(out, vga_palette[index]);
         break;
     case ColourDepth::indexed256:
         out += "48;5;";
@@ -191,13 +192,13 @@ void append_background(std::string& out, int colour, ColourDepth depth) {
         break;
     case ColourDepth::ansi16:
     case ColourDepth::ansi8:
-        sequence_number(out, ansi_background + ansi_of_pc(static_cast<int>(index)));
+        sequence_number(out, ansi_background + pen_ansi_of_pc(static_cast<int>(index)));
         break;
     }
 }
 
 // SGR parameters that set a pen from scratch.
-std::string full_parameters(const Pen& pen, ColourDepth depth) {
+std::string pen_full_parameters(const Pen& pen, ColourDepth depth) {
     std::string parameters = "0";
     if (pen.bold) {
         parameters += ";1";
@@ -207,11 +208,11 @@ std::string full_parameters(const Pen& pen, ColourDepth depth) {
     }
     if (pen.text >= 0) {
         parameters += ';';
-        append_text_colour(parameters, pen.text, depth);
+        pen_append_text_colour(parameters, pen.text, depth);
     }
     if (pen.background >= 0) {
         parameters += ';';
-        append_background(parameters, pen.background, depth);
+        pen_append_background(parameters, pen.background, depth);
     }
     return parameters;
 }
@@ -219,7 +220,7 @@ std::string full_parameters(const Pen& pen, ColourDepth depth) {
 // SGR parameters that change one pen into another, or "" when that needs
 // bold or reverse switched off: a reset does that, so the presentation keeps
 // to SGR 0, 1 and 7 besides colours.
-std::string change_parameters(const Pen& from, const Pen& to, ColourDepth depth) {
+std::string pen_change_parameters(const Pen& from, const Pen& to, ColourDepth depth) {
     if ((from.bold && !to.bold) || (from.reverse && !to.reverse)) {
         return {};
     }
@@ -238,13 +239,13 @@ std::string change_parameters(const Pen& from, const Pen& to, ColourDepth depth)
     }
     std::string from_text;
     std::string to_text;
-    append_text_colour(from_text, from.text, depth);
-    append_text_colour(to_text, to.text, depth);
+    pen_append_text_colour(from_text, from.text, depth);
+    pen_append_text_colour(to_text, to.text, depth);
     if (from_text != to_text) {
         next() += to_text;
     }
     if (from.background != to.background) {
-        append_background(next(), to.background, depth);
+        pen_append_background(next(), to.background, depth);
     }
     return parameters;
 }
@@ -283,13 +284,13 @@ std::string pen_sgr(int from, int to, bool monochrome, ColourDepth depth) {
         return {};
     }
     const Pen to_pen = pen_of(to, monochrome, depth);
-    std::string parameters = full_parameters(to_pen, depth);
+    std::string parameters = pen_full_parameters(to_pen, depth);
     if (from >= 0) {
         const Pen from_pen = pen_of(from, monochrome, depth);
         if (from_pen == to_pen) {
             return {};
         }
-        std::string change = change_parameters(from_pen, to_pen, depth);
+        std::string change = pen_change_parameters(from_pen, to_pen, depth);
         if (!change.empty() && change.size() < parameters.size()) {
             parameters = std::move(change);
         }

@@ -19,7 +19,7 @@ constexpr int scroll_rows_max = 11;
 constexpr int scroll_rows_saved_min = 2;
 
 // Whether a row of the video memory looks as a row of the terminal does.
-bool row_matches(Presentation& p, int video_row, int shown_row) {
+bool scroll_row_matches(Presentation& p, int video_row, int shown_row) {
     if (p.repaint[static_cast<std::size_t>(shown_row)]) {
         return false;
     }
@@ -35,7 +35,7 @@ bool row_matches(Presentation& p, int video_row, int shown_row) {
 // Sets the terminal's scroll region to rows top..bottom unless it is set so.
 // DECSTBM homes the cursor on some terminals and not on others, so where it
 // stands afterwards is not relied on.
-void set_region(Presentation& p, int top, int bottom) {
+void scroll_set_region(Presentation& p, int top, int bottom) {
     Shown& shown = p.shown;
     const bool whole = top == 0 && bottom == shown.rows - 1;
     const int want_top = whole ? -1 : top;
@@ -69,7 +69,7 @@ Scroll scroll_best(Presentation& p) {
     int first = -1;
     int last = -1;
     for (int row = 0; row < height; ++row) {
-        const bool changed = !row_matches(p, row, row);
+        const bool changed = !scroll_row_matches(p, row, row);
         changed_before[static_cast<std::size_t>(row) + 1] =
             changed_before[static_cast<std::size_t>(row)] + (changed ? 1 : 0);
         if (changed) {
@@ -89,7 +89,7 @@ Scroll scroll_best(Presentation& p) {
             // missed_before[r]: rows above r that the shifted record does not match.
             for (int row = 0; row < height; ++row) {
                 const int from = row + shift;
-                const bool matched = from >= 0 && from < height && row_matches(p, row, from);
+                const bool matched = from >= 0 && from < height && scroll_row_matches(p, row, from);
                 missed_before[static_cast<std::size_t>(row) + 1] =
                     missed_before[static_cast<std::size_t>(row)] + (matched ? 0 : 1);
             }
@@ -136,7 +136,7 @@ void scroll_rows(Presentation& p, const Scroll& scroll) {
         fill = tail;
     }
     presentation_pen(p, fill);
-    set_region(p, scroll.top, scroll.bottom);
+    scroll_set_region(p, scroll.top, scroll.bottom);
     if (p.caps.scroll_many && magnitude > 1) {
         // SU and SD move the region and leave the cursor where it is.
         sequence_counted(p.out, magnitude, scroll.shift > 0 ? 'S' : 'T');
