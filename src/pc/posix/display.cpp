@@ -3,16 +3,19 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
-#include <cstdlib>
-#include <utility>
+#include <string>
+#include <vector>
 
 #include "pc/code_page.hpp"
-#include "pc/cp437.hpp"
 #include "pc/posix/cursor.hpp"
+#include "pc/posix/glyph.hpp"
 #include "pc/posix/paint.hpp"
+#include "pc/posix/pen.hpp"
 #include "pc/posix/presentation.hpp"
 #include "pc/posix/scroll.hpp"
 #include "pc/posix/sequence.hpp"
+#include "pc/posix/seven_bit.hpp"
+#include "pc/video.hpp"
 
 namespace pc::posix {
 
