@@ -122,4 +122,20 @@ TEST(Pen, ChangesTakeTheShorterWayAndNeverSwitchOffByParts) {
     expect_cases(std::begin(cases), std::end(cases));
 }
 
+// Attributes that look alike share a key, so a cell changed between them
+// is not written again; those that differ do not.
+TEST(Pen, KeysJoinExactlyTheAttributesThatLookAlike) {
+    using pc::posix::pen_key;
+    EXPECT_EQ(pen_key(0x1E, false), pen_key(0x9E, false)); // blink never shows
+    EXPECT_NE(pen_key(0x1E, false), pen_key(0x1F, false));
+    EXPECT_NE(pen_key(0x1E, false), pen_key(0x2E, false));
+    EXPECT_EQ(pen_key(0x07, true), pen_key(0x17, true)); // monochrome: normal
+    EXPECT_EQ(pen_key(0x07, true), pen_key(0x01, true));
+    EXPECT_EQ(pen_key(0x70, true), pen_key(0x60, true)); // reverse
+    EXPECT_EQ(pen_key(0x0F, true), pen_key(0x8F, true)); // bright
+    EXPECT_NE(pen_key(0x07, true), pen_key(0x0F, true));
+    EXPECT_NE(pen_key(0x07, true), pen_key(0x70, true));
+    EXPECT_NE(pen_key(0x70, true), pen_key(0x78, true));
+}
+
 } // namespace
