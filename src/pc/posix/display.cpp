@@ -2,930 +2,74 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstddef>
-#include <cstdlib>
-#include <utility>
+#include <string>
+#include <vector>
 
 #include "pc/code_page.hpp"
-#include "pc/cp437.hpp"
+#include "pc/posix/cursor.hpp"
+#include "pc/posix/glyph.hpp"
+#include "pc/posix/paint.hpp"
+#include "pc/posix/pen.hpp"
+#include "pc/posix/presentation.hpp"
+#include "pc/posix/scroll.hpp"
+#include "pc/posix/sequence.hpp"
+#include "pc/posix/seven_bit.hpp"
+#include "pc/video.hpp"
 
 namespace pc::posix {
 
 namespace {
 
-constexpr char csi[] = "\x1b[";
-constexpr char reset_sgr[] = "\x1b[0m";
-constexpr char clear_screen[] = "\x1b[2J";
-constexpr char erase_to_end_of_line[] = "\x1b[K";
-constexpr char hide_cursor[] = "\x1b[?25l";
-constexpr char show_cursor[] = "\x1b[?25h";
-constexpr char home_cursor[] = "\x1b[H";
-constexpr char reset_scroll_region[] = "\x1b[r";
-constexpr char index_down[] = "\n";              // IND: at the bottom margin, the region moves up
-constexpr char reverse_index[] = "\x1bM";        // RI: at the top margin, the region moves down
-constexpr char select_line_drawing[] = "\x1b(0"; // the VT100 line-drawing set as G0
-constexpr char select_ascii[] = "\x1b(B";        // ASCII as G0
-
-constexpr int pc_colours = 16;
-constexpr int pc_backgrounds = 8;
-constexpr int bright_bit = 8;
-constexpr std::uint8_t blink_bit = 0x80;
-constexpr int text_bits = 0x0F;
-constexpr int background_shift = 4;
-constexpr int background_bits = 0x07;
-
-// Monochrome attributes reduced to the three looks a terminal gives them.
-constexpr int mono_normal = 0x07;
-constexpr int mono_bright_bit = 0x08;
-constexpr int mono_reverse = 0x70;
-
-// Half a page: larger moves repaint most of the rows anyway.
-constexpr int scroll_rows_max = 11;
-// Rows a scroll must spare from repainting to be worth its sequences.
-constexpr int scroll_rows_saved_min = 2;
-// Changed blanks at the end of a row from which one erase is cheaper.
-constexpr int erase_cells_min = 4;
-
-// The longest UTF-8 form of a code page's glyph (all lie below U+10000),
-// and of any code point.
-constexpr std::size_t glyph_bytes_max = 3;
-constexpr std::size_t utf8_bytes_max = 4;
-// Room for any int written in decimal.
-constexpr std::size_t number_chars_max = 12;
-
-struct Rgb {
-    std::uint8_t r, g, b;
+// The part of the terminal that shows the video memory.
+struct Fit {
+    int height = 0; // terminal rows that show a row of the video memory
+    int width = 0;  // terminal columns that show a column of it
 };
 
-// The PC's sixteen colours as the VGA shows them, in PC order.
-constexpr std::array<Rgb, pc_colours> vga_palette = {{
-    {0x00, 0x00, 0x00}, // black
-    {0x00, 0x00, 0xAA}, // blue
-    {0x00, 0xAA, 0x00}, // green
-    {0x00, 0xAA, 0xAA}, // cyan
-    {0xAA, 0x00, 0x00}, // red
-    {0xAA, 0x00, 0xAA}, // magenta
-    {0xAA, 0x55, 0x00}, // brown
-    {0xAA, 0xAA, 0xAA}, // light grey
-    {0x55, 0x55, 0x55}, // dark grey
-    {0x55, 0x55, 0xFF}, // light blue
-    {0x55, 0xFF, 0x55}, // light green
-    {0x55, 0xFF, 0xFF}, // light cyan
-    {0xFF, 0x55, 0x55}, // light red
-    {0xFF, 0x55, 0xFF}, // light magenta
-    {0xFF, 0xFF, 0x55}, // yellow
-    {0xFF, 0xFF, 0xFF}, // white
-}};
-
-// The xterm 256-colour palette: 16 system colours, a 6x6x6 cube, a grey ramp.
-constexpr int xterm_system_colours = 16;
-constexpr int xterm_cube_first = 16;
-constexpr int xterm_cube_side = 6;
-constexpr int xterm_grey_first = 232;
-constexpr int xterm_colours = 256;
-constexpr int xterm_grey_base = 8;
-constexpr int xterm_grey_step = 10;
-
-constexpr std::array<Rgb, xterm_system_colours> xterm_system = {{
-    {0x00, 0x00, 0x00},
-    {0xCD, 0x00, 0x00},
-    {0x00, 0xCD, 0x00},
-    {0xCD, 0xCD, 0x00},
-    {0x00, 0x00, 0xEE},
-    {0xCD, 0x00, 0xCD},
-    {0x00, 0xCD, 0xCD},
-    {0xE5, 0xE5, 0xE5},
-    {0x7F, 0x7F, 0x7F},
-    {0xFF, 0x00, 0x00},
-    {0x00, 0xFF, 0x00},
-    {0xFF, 0xFF, 0x00},
-    {0x5C, 0x5C, 0xFF},
-    {0xFF, 0x00, 0xFF},
-    {0x00, 0xFF, 0xFF},
-    {0xFF, 0xFF, 0xFF},
-}};
-constexpr std::array<std::uint8_t, xterm_cube_side> xterm_cube_levels = {0, 95, 135, 175, 215, 255};
-
-// The colour of an xterm palette entry.
-constexpr Rgb xterm_colour(int index) {
-    if (index < xterm_cube_first) {
-        return xterm_system[static_cast<std::size_t>(index)];
+// Fits the video memory to the terminal's size: as many rows and columns as
+// both have. A record of another size no longer tells what the terminal
+// shows.
+Fit display_fit(const Video& video, Shown& shown) {
+    const int rows = std::max(shown.rows, 0);
+    const int columns = std::max(shown.columns, 0);
+    Fit fit{std::min<int>(video.rows, rows), std::min<int>(video.columns, columns)};
+    if (video.cells.size() != static_cast<std::size_t>(std::max<int>(video.rows, 0)) *
+                                  static_cast<std::size_t>(std::max<int>(video.columns, 0))) {
+        // Not a video memory made by make_video: there is nothing to show.
+        fit = {};
     }
-    if (index < xterm_grey_first) {
-        const int cube = index - xterm_cube_first;
-        const int side = xterm_cube_side;
-        return {xterm_cube_levels[static_cast<std::size_t>(cube / (side * side))],
-                xterm_cube_levels[static_cast<std::size_t>(cube / side % side)],
-                xterm_cube_levels[static_cast<std::size_t>(cube % side)]};
+    fit.height = std::max(fit.height, 0);
+    fit.width = std::max(fit.width, 0);
+    const auto cells = static_cast<std::size_t>(fit.height) * static_cast<std::size_t>(fit.width);
+    if (shown.height != fit.height || shown.width != fit.width || shown.cells.size() != cells) {
+        shown.valid = false;
     }
-    const auto grey =
-        static_cast<std::uint8_t>(xterm_grey_base + xterm_grey_step * (index - xterm_grey_first));
-    return {grey, grey, grey};
+    return fit;
 }
 
-// Squared distance between two colours.
-constexpr int distance(Rgb a, Rgb b) {
-    const int dr = a.r - b.r;
-    const int dg = a.g - b.g;
-    const int db = a.b - b.b;
-    return dr * dr + dg * dg + db * db;
-}
-
-// The xterm palette entry nearest to a colour. On a tie the cube or the
-// ramp wins: themes often redefine the system colours, never those.
-constexpr std::uint8_t nearest_xterm(Rgb colour) {
-    int best = xterm_cube_first;
-    for (int step = 0; step < xterm_colours; ++step) {
-        const int index = (xterm_cube_first + step) % xterm_colours;
-        if (distance(colour, xterm_colour(index)) < distance(colour, xterm_colour(best))) {
-            best = index;
-        }
+// The terminal row on which the cursor shows; -1 when it is hidden or stands
+// where the terminal shows no cell of the video memory.
+int display_cursor_row(const Presentation& p) {
+    const Video& video = p.video;
+    if (!video.cursor_visible || video.cursor_column < 0 || video.cursor_column >= p.width()) {
+        return -1;
     }
-    return static_cast<std::uint8_t>(best);
-}
-
-// The xterm palette entry for each PC colour.
-constexpr std::array<std::uint8_t, pc_colours> make_xterm_of_pc() {
-    std::array<std::uint8_t, pc_colours> entries{};
-    for (std::size_t colour = 0; colour < entries.size(); ++colour) {
-        entries[colour] = nearest_xterm(vga_palette[colour]);
-    }
-    return entries;
-}
-
-constexpr std::array<std::uint8_t, pc_colours> xterm_of_pc = make_xterm_of_pc();
-
-// The ANSI number (red 1, green 2, blue 4) of a PC colour 0-7 (blue 1,
-// green 2, red 4): bits 0 and 2 trade places.
-constexpr int ansi_of_pc(int colour) {
-    return ((colour & 1) << 2) | (colour & 2) | ((colour & 4) >> 2);
-}
-
-// The SGR bases of the ANSI colours.
-constexpr int ansi_text = 30;
-constexpr int ansi_bright_text = 90;
-constexpr int ansi_background = 40;
-
-// How a cell looks on the terminal, in the terminal's terms.
-struct Pen {
-    int text = -1;       // PC text colour 0-15; -1 the terminal's own
-    int background = -1; // PC background 0-7; -1 the terminal's own
-    bool bold = false;
-    bool reverse = false;
-    friend bool operator==(const Pen&, const Pen&) = default;
-};
-
-// The attribute reduced to what the terminal can show of it: blink never
-// shows; in monochrome only normal, bright and reverse remain. Two
-// attributes with the same key look the same.
-int pen_key(std::uint8_t attribute, bool monochrome) {
-    if (!monochrome) {
-        return attribute & ~blink_bit;
-    }
-    const int text = attribute & text_bits;
-    const int background = (attribute >> background_shift) & background_bits;
-    const bool reverse = background != 0 && (text & (bright_bit - 1)) == 0;
-    const bool bright = (text & bright_bit) != 0;
-    return (reverse ? mono_reverse : mono_normal) | (bright ? mono_bright_bit : 0);
-}
-
-// The pen for a key made by pen_key, or for reset_attribute.
-Pen pen_of(int key, bool monochrome, ColourDepth depth) {
-    Pen pen;
-    if (key == reset_attribute) {
-        return pen;
-    }
-    if (monochrome) {
-        pen.bold = (key & mono_bright_bit) != 0;
-        pen.reverse = (key & mono_reverse) != 0;
-        return pen;
-    }
-    pen.text = key & text_bits;
-    pen.background = (key >> background_shift) & background_bits;
-    pen.bold = depth == ColourDepth::ansi8 && pen.text >= bright_bit;
-    return pen;
-}
-
-// Appends a number in decimal.
-void append_number(std::string& out, int number) {
-    char digits[number_chars_max];
-    const auto result = std::to_chars(digits, digits + sizeof digits, number);
-    out.append(digits, result.ptr);
-}
-
-// Appends "r;g;b".
-void append_rgb(std::string& out, Rgb colour) {
-    append_number(out, colour.r);
-    out += ';';
-    append_number(out, colour.g);
-    out += ';';
-    append_number(out, colour.b);
-}
-
-// Appends the SGR parameters for a text colour (-1: the terminal's own).
-void append_text_colour(std::string& out, int colour, ColourDepth depth) {
-    if (colour < 0) {
-        out += "39";
-        return;
-    }
-    const auto index = static_cast<std::size_t>(colour);
-    switch (depth) {
-    case ColourDepth::direct:
-        out += "38;2;";
-        append_rgb(out, vga_palette[index]);
-        break;
-    case ColourDepth::indexed256:
-        out += "38;5;";
-        append_number(out, xterm_of_pc[index]);
-        break;
-    case ColourDepth::ansi16:
-        append_number(out, colour < bright_bit
-                               ? ansi_text + ansi_of_pc(colour)
-                               : ansi_bright_text + ansi_of_pc(colour - bright_bit));
-        break;
-    case ColourDepth::ansi8:
-        // The bright half comes from bold.
-        append_number(out, ansi_text + ansi_of_pc(colour % bright_bit));
-        break;
-    }
-}
-
-// Appends the SGR parameters for a background (-1: the terminal's own).
-void append_background(std::string& out, int colour, ColourDepth depth) {
-    if (colour < 0) {
-        out += "49";
-        return;
-    }
-    const auto index = static_cast<std::size_t>(colour % pc_backgrounds);
-    switch (depth) {
-    case ColourDepth::direct:
-        out += "48;2;";
-        append_rgb(out, vga_palette[index]);
-        break;
-    case ColourDepth::indexed256:
-        out += "48;5;";
-        append_number(out, xterm_of_pc[index]);
-        break;
-    case ColourDepth::ansi16:
-    case ColourDepth::ansi8:
-        append_number(out, ansi_background + ansi_of_pc(static_cast<int>(index)));
-        break;
-    }
-}
-
-// SGR parameters that set a pen from scratch.
-std::string full_parameters(const Pen& pen, ColourDepth depth) {
-    std::string parameters = "0";
-    if (pen.bold) {
-        parameters += ";1";
-    }
-    if (pen.reverse) {
-        parameters += ";7";
-    }
-    if (pen.text >= 0) {
-        parameters += ';';
-        append_text_colour(parameters, pen.text, depth);
-    }
-    if (pen.background >= 0) {
-        parameters += ';';
-        append_background(parameters, pen.background, depth);
-    }
-    return parameters;
-}
-
-// SGR parameters that change one pen into another, or "" when that needs
-// bold or reverse switched off: a reset does that, so the presentation keeps
-// to SGR 0, 1 and 7 besides colours.
-std::string change_parameters(const Pen& from, const Pen& to, ColourDepth depth) {
-    if ((from.bold && !to.bold) || (from.reverse && !to.reverse)) {
-        return {};
-    }
-    std::string parameters;
-    auto next = [&parameters]() -> std::string& {
-        if (!parameters.empty()) {
-            parameters += ';';
-        }
-        return parameters;
-    };
-    if (to.bold && !from.bold) {
-        next() += '1';
-    }
-    if (to.reverse && !from.reverse) {
-        next() += '7';
-    }
-    std::string from_text;
-    std::string to_text;
-    append_text_colour(from_text, from.text, depth);
-    append_text_colour(to_text, to.text, depth);
-    if (from_text != to_text) {
-        next() += to_text;
-    }
-    if (from.background != to.background) {
-        append_background(next(), to.background, depth);
-    }
-    return parameters;
-}
-
-// How a byte's glyph goes to the terminal: as UTF-8, or on a 7-bit
-// terminal as one byte of the ASCII or the line-drawing set.
-struct GlyphForm {
-    std::array<char, glyph_bytes_max> bytes{};
-    std::uint8_t length = 0;
-    bool line_drawing = false; // the byte is of the line-drawing set
-};
-using GlyphTable = std::array<GlyphForm, 256>;
-
-// The UTF-8 glyph table of a code page, made once for every page.
-const GlyphTable& utf8_glyphs(const CodePage& page) {
-    static const std::vector<GlyphTable> tables = [] {
-        std::vector<GlyphTable> all;
-        for (const CodePage& each : code_pages()) {
-            GlyphTable& glyphs = all.emplace_back();
-            for (std::size_t byte = 0; byte < glyphs.size(); ++byte) {
-                char bytes[utf8_bytes_max];
-                const std::size_t length = utf8_encode(each.glyphs[byte], bytes);
-                std::copy(bytes, bytes + length, glyphs[byte].bytes.begin());
-                glyphs[byte].length = static_cast<std::uint8_t>(length);
-            }
-        }
-        return all;
-    }();
-    return tables[code_page_index(page)];
-}
-
-// The glyph table for a 7-bit terminal: ASCII as itself, lines, corners and
-// shades through the line-drawing set where it has them, every other glyph
-// as the nearest ASCII character that the code page names.
-GlyphTable seven_bit_glyphs(const CodePage& page, const LineDrawing& line_drawing) {
-    GlyphTable glyphs{};
-    for (std::size_t byte = 0; byte < glyphs.size(); ++byte) {
-        const char32_t glyph = page.glyphs[byte];
-        GlyphForm& form = glyphs[byte];
-        form.length = 1;
-        if (glyph >= U' ' && glyph < 0x7F) {
-            form.bytes[0] = static_cast<char>(glyph);
-        } else if (const char drawn = line_drawing_byte(glyph, line_drawing); drawn != 0) {
-            form.bytes[0] = drawn;
-            form.line_drawing = true;
-        } else {
-            form.bytes[0] = page.ascii[byte];
-        }
-    }
-    return glyphs;
-}
-
-// The glyph table for a terminal that draws glyphs of ambiguous width two
-// cells wide: those glyphs as the nearest ASCII character that the code page
-// names, every other glyph as UTF-8.
-GlyphTable narrow_glyphs(const CodePage& page) {
-    GlyphTable glyphs = utf8_glyphs(page);
-    for (std::size_t byte = 0; byte < glyphs.size(); ++byte) {
-        if (page.ambiguous[byte]) {
-            glyphs[byte] = GlyphForm{};
-            glyphs[byte].bytes[0] = page.ascii[byte];
-            glyphs[byte].length = 1;
-        }
-    }
-    return glyphs;
-}
-
-// What a presentation works with: the video memory, the record of the
-// terminal, the terminal's abilities and the bytes being made.
-struct Presentation {
-    const Video& video;
-    const CodePage& page;     // the display's code page: the glyph each byte shows as
-    const GlyphTable& glyphs; // how each byte goes to the terminal
-    Shown& shown;
-    const DisplayCaps& caps;
-    std::string& out;
-    bool monochrome;
-    int rows_shown;    // terminal rows that show a row of the video memory
-    int columns_shown; // terminal columns that show a column of it
-    // Per terminal row that shows the video memory: the row of the video
-    // memory it shows.
-    std::vector<int> source_row;
-    // Per shown row: its cells hold the terminal's own colours after an
-    // erase, which no colour attribute matches, so every cell is written.
-    std::vector<bool> repaint;
-
-    int height() const { return rows_shown; }
-    int width() const { return columns_shown; }
-    const Cell& video_cell(int row, int column) const {
-        return video.at(source_row[static_cast<std::size_t>(row)], column);
-    }
-    Cell& shown_cell(int row, int column) {
-        return shown.cells[static_cast<std::size_t>(row * columns_shown + column)];
-    }
-    int key(const Cell& cell) const { return pen_key(cell.attribute, monochrome); }
-};
-
-// Whether the terminal shows two cells alike.
-bool looks_same(const Presentation& p, const Cell& a, const Cell& b) {
-    if (a == b) {
-        return true; // the common case of a cell that did not change
-    }
-    return p.page.glyphs[a.character] == p.page.glyphs[b.character] && p.key(a) == p.key(b);
-}
-
-// Whether a cell shows as an empty cell would.
-bool is_blank(const Presentation& p, const Cell& cell) {
-    return p.page.glyphs[cell.character] == U' ';
-}
-
-// Appends the glyph of a byte, selecting the character set it is in.
-void append_glyph(Presentation& p, std::uint8_t character) {
-    const GlyphForm& glyph = p.glyphs[character];
-    if (!p.caps.utf8 && glyph.line_drawing != p.shown.line_drawing) {
-        p.out += glyph.line_drawing ? select_line_drawing : select_ascii;
-        p.shown.line_drawing = glyph.line_drawing;
-    }
-    p.out.append(glyph.bytes.data(), glyph.length);
-}
-
-// Sets the terminal's pen to an attribute key, if it is not set already.
-void set_pen(Presentation& p, int key) {
-    Shown& shown = p.shown;
-    if (shown.attribute == key) {
-        return;
-    }
-    const ColourDepth depth = p.caps.depth;
-    const Pen to = pen_of(key, p.monochrome, depth);
-    std::string parameters = full_parameters(to, depth);
-    if (shown.attribute >= 0) {
-        const Pen from = pen_of(shown.attribute, p.monochrome, depth);
-        if (from == to) {
-            shown.attribute = key;
-            return;
-        }
-        std::string change = change_parameters(from, to, depth);
-        if (!change.empty() && change.size() < parameters.size()) {
-            parameters = std::move(change);
-        }
-    }
-    p.out += csi;
-    p.out += parameters;
-    p.out += 'm';
-    shown.attribute = key;
-}
-
-// Appends a CSI sequence of one number (left out when it is 1) and a final.
-void append_counted(std::string& out, int count, char final_byte) {
-    out += csi;
-    if (count != 1) {
-        append_number(out, count);
-    }
-    out += final_byte;
-}
-
-// Whether a relative move from one row to another ends on it. CUU stops at
-// the top margin when the cursor starts at or below it, CUD at the bottom
-// margin when it starts at or above it, and both at the screen's edges
-// otherwise: so a move that would cross a margin from inside the region is
-// made with an absolute address instead.
-bool vertical_move_reaches(const Shown& shown, int from, int to) {
-    const int top = shown.region_top < 0 ? 0 : shown.region_top;
-    const int bottom = shown.region_bottom < 0 ? shown.rows - 1 : shown.region_bottom;
-    if (to < from) {
-        return to >= (from >= top ? top : 0);
-    }
-    return to <= (from <= bottom ? bottom : shown.rows - 1);
-}
-
-// The shortest sequence that takes the cursor from where the terminal has it
-// to a cell (0-based); empty when it stands there. CUP counts from the
-// screen's top left whatever the region, since origin mode is never set.
-std::string move_sequence(const Shown& shown, const DisplayCaps& caps, int row, int column) {
-    const bool known = shown.cursor_row >= 0 && shown.cursor_column >= 0;
-    if (known && shown.cursor_row == row && shown.cursor_column == column) {
-        return {};
-    }
-    std::string best;
-    if (row == 0 && column == 0) {
-        best = home_cursor;
-    } else {
-        best = csi;
-        append_number(best, row + 1);
-        if (column != 0) {
-            best += ';';
-            append_number(best, column + 1);
-        }
-        best += 'H';
-    }
-    if (!known) {
-        return best;
-    }
-    auto consider = [&best](std::string candidate) {
-        if (candidate.size() < best.size()) {
-            best = std::move(candidate);
-        }
-    };
-    std::string candidate;
-    if (shown.cursor_row == row) {
-        const int step = column - shown.cursor_column;
-        append_counted(candidate, step > 0 ? step : -step, step > 0 ? 'C' : 'D');
-        consider(candidate);
-        if (caps.absolute_column) {
-            candidate.clear();
-            append_counted(candidate, column + 1, 'G');
-            consider(candidate);
-        }
-    } else if (shown.cursor_column == column &&
-               vertical_move_reaches(shown, shown.cursor_row, row)) {
-        const int step = row - shown.cursor_row;
-        append_counted(candidate, step > 0 ? step : -step, step > 0 ? 'B' : 'A');
-        consider(candidate);
-    }
-    return best;
-}
-
-// Notes that a glyph was written at a cell. After the terminal's last
-// column the cursor waits to wrap (or has wrapped, on a terminal that wraps
-// at once); where it then stands is not relied on.
-void advance_cursor(Shown& shown, int row, int column) {
-    if (column + 1 < shown.columns) {
-        shown.cursor_row = row;
-        shown.cursor_column = column + 1;
-    } else {
-        shown.cursor_row = -1;
-        shown.cursor_column = -1;
-    }
-}
-
-// Takes the cursor to a cell of a shown row. Unchanged cells on the way are
-// written again instead when that is shorter and needs no change of colours.
-void move_to(Presentation& p, int row, int column) {
-    Shown& shown = p.shown;
-    std::string move = move_sequence(shown, p.caps, row, column);
-    if (move.empty()) {
-        return;
-    }
-    if (shown.cursor_row == row && shown.cursor_column >= 0 && shown.cursor_column < column) {
-        std::size_t bytes = 0;
-        bool same_pen = true;
-        for (int c = shown.cursor_column; c < column && same_pen; ++c) {
-            const Cell& cell = p.video_cell(row, c);
-            const GlyphForm& glyph = p.glyphs[cell.character];
-            same_pen = p.key(cell) == shown.attribute &&
-                       (p.caps.utf8 || glyph.line_drawing == shown.line_drawing);
-            bytes += glyph.length;
-        }
-        if (same_pen && bytes <= move.size()) {
-            for (int c = shown.cursor_column; c < column; ++c) {
-                append_glyph(p, p.video_cell(row, c).character);
-            }
-            shown.cursor_column = column;
-            return;
-        }
-    }
-    p.out += move;
-    shown.cursor_row = row;
-    shown.cursor_column = column;
-}
-
-// Whether the rest of a terminal row may be erased in a pen: erasing fills
-// with the background only (never reverse), and in colour only when the
-// terminal erases in the current background and the video memory reaches
-// the terminal's right edge, so no colour spills past it.
-bool may_erase(const Presentation& p, int key) {
-    const Pen pen = pen_of(key, p.monochrome, p.caps.depth);
-    if (pen.reverse) {
-        return false;
-    }
-    if (pen.background < 0) {
-        return true;
-    }
-    return p.caps.back_colour_erase && p.width() == p.shown.columns;
-}
-
-// Whether writing a cell is left out: on a terminal that wraps as soon as
-// its last column is written, the bottom right cell would scroll the screen.
-bool unwritable(const Presentation& p, int row, int column) {
-    return p.caps.eager_wrap && row == p.shown.rows - 1 && column == p.shown.columns - 1;
-}
-
-// Writes the cells of one row that the terminal does not show yet.
-void paint_row(Presentation& p, int row) {
-    const int width = p.width();
-    const bool repaint = p.repaint[static_cast<std::size_t>(row)];
-    auto changed = [&](int column) {
-        return repaint || !looks_same(p, p.video_cell(row, column), p.shown_cell(row, column));
-    };
-
-    // The row's trailing blanks in one look, which one erase can write.
-    const int tail_key = p.key(p.video_cell(row, width - 1));
-    int tail = width;
-    while (tail > 0 && is_blank(p, p.video_cell(row, tail - 1)) &&
-           p.key(p.video_cell(row, tail - 1)) == tail_key) {
-        --tail;
-    }
-    bool erase_tail = tail < width && may_erase(p, tail_key);
-
-    for (int column = 0; column < width; ++column) {
-        if (!changed(column)) {
-            continue;
-        }
-        if (erase_tail && column >= tail) {
-            int changes = 0;
-            for (int c = column; c < width; ++c) {
-                changes += changed(c) ? 1 : 0;
-            }
-            if (changes >= erase_cells_min) {
-                move_to(p, row, column);
-                set_pen(p, tail_key);
-                // EL neither moves the cursor nor wraps, at the last column too.
-                p.out += erase_to_end_of_line;
-                for (int c = column; c < width; ++c) {
-                    p.shown_cell(row, c) = p.video_cell(row, c);
-                }
-                return;
-            }
-            // Fewer changes remain further on: write them one by one.
-            erase_tail = false;
-        }
-        if (unwritable(p, row, column)) {
-            continue;
-        }
-        const Cell& cell = p.video_cell(row, column);
-        move_to(p, row, column);
-        set_pen(p, p.key(cell));
-        append_glyph(p, cell.character);
-        p.shown_cell(row, column) = cell;
-        advance_cursor(p.shown, row, column);
-    }
-}
-
-// Whether a row of the video memory looks as a row of the terminal does.
-bool row_matches(Presentation& p, int video_row, int shown_row) {
-    if (p.repaint[static_cast<std::size_t>(shown_row)]) {
-        return false;
-    }
-    for (int column = 0; column < p.width(); ++column) {
-        if (!looks_same(p, p.video_cell(video_row, column), p.shown_cell(shown_row, column))) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// A move of rows inside a scroll region: rows top..bottom (0-based) go up by
-// shift rows (down when negative).
-struct Scroll {
-    int shift = 0;
-    int top = 0;
-    int bottom = -1;
-};
-
-// The scroll that spares the most rows from being written, found from the
-// rows that differ: only rows between the first and the last changed one
-// can be in its region, and each shift is tried on every band of them. On a
-// tie the smaller shift and then the smaller region win. None (shift 0)
-// unless it spares enough rows to be worth its sequences.
-Scroll best_scroll(Presentation& p) {
-    const int height = p.height();
-    if (!p.caps.scroll_region || height < 2 || p.width() == 0) {
-        return {};
-    }
-    std::vector<int> changed_before(static_cast<std::size_t>(height) + 1, 0);
-    int first = -1;
-    int last = -1;
-    for (int row = 0; row < height; ++row) {
-        const bool changed = !row_matches(p, row, row);
-        changed_before[static_cast<std::size_t>(row) + 1] =
-            changed_before[static_cast<std::size_t>(row)] + (changed ? 1 : 0);
-        if (changed) {
-            first = first < 0 ? row : first;
-            last = row;
-        }
-    }
-    if (first < 0 || last - first < 1) {
-        return {};
-    }
-    Scroll best;
-    int best_saved = scroll_rows_saved_min - 1;
-    const int span = last - first + 1;
-    std::vector<int> missed_before(static_cast<std::size_t>(height) + 1, 0);
-    for (int magnitude = 1; magnitude <= scroll_rows_max && magnitude < span; ++magnitude) {
-        for (const int shift : {magnitude, -magnitude}) {
-            // missed_before[r]: rows above r that the shifted record does not match.
-            for (int row = 0; row < height; ++row) {
-                const int from = row + shift;
-                const bool matched = from >= 0 && from < height && row_matches(p, row, from);
-                missed_before[static_cast<std::size_t>(row) + 1] =
-                    missed_before[static_cast<std::size_t>(row)] + (matched ? 0 : 1);
-            }
-            auto count = [](const std::vector<int>& before, int from, int to) {
-                return before[static_cast<std::size_t>(to) + 1] -
-                       before[static_cast<std::size_t>(from)];
-            };
-            for (int top = first; top <= last; ++top) {
-                for (int bottom = top + magnitude; bottom <= last; ++bottom) {
-                    // Rows that keep old text after the move, and rows scrolled in.
-                    const int kept_top = shift > 0 ? top : top + magnitude;
-                    const int kept_bottom = shift > 0 ? bottom - magnitude : bottom;
-                    const int after = count(missed_before, kept_top, kept_bottom) + magnitude;
-                    const int saved = count(changed_before, top, bottom) - after;
-                    const int size = bottom - top;
-                    const bool better =
-                        saved > best_saved ||
-                        (saved == best_saved && best.shift != 0 &&
-                         magnitude == std::abs(best.shift) && size < best.bottom - best.top);
-                    if (better) {
-                        best_saved = saved;
-                        best = {shift, top, bottom};
-                    }
-                }
-            }
-        }
-    }
-    return best;
-}
-
-// Sets the terminal's scroll region to rows top..bottom unless it is set so.
-// DECSTBM homes the cursor on some terminals and not on others, so where it
-// stands afterwards is not relied on.
-void set_region(Presentation& p, int top, int bottom) {
-    Shown& shown = p.shown;
-    const bool whole = top == 0 && bottom == shown.rows - 1;
-    const int want_top = whole ? -1 : top;
-    const int want_bottom = whole ? -1 : bottom;
-    if (shown.region_top == want_top && shown.region_bottom == want_bottom) {
-        return;
-    }
-    if (whole) {
-        p.out += reset_scroll_region;
-    } else {
-        p.out += csi;
-        append_number(p.out, top + 1);
-        p.out += ';';
-        append_number(p.out, bottom + 1);
-        p.out += 'r';
-    }
-    shown.region_top = want_top;
-    shown.region_bottom = want_bottom;
-    shown.cursor_row = -1;
-    shown.cursor_column = -1;
-}
-
-// Lets the terminal move rows inside a scroll region over them, so that only
-// the rows that come in are written. The region stays set afterwards; moves
-// of the cursor respect its margins.
-void scroll_rows(Presentation& p, const Scroll& scroll) {
-    Shown& shown = p.shown;
-    const int magnitude = std::abs(scroll.shift);
-    const int first_new = scroll.shift > 0 ? scroll.bottom + 1 - magnitude : scroll.top;
-    const int end_new = first_new + magnitude;
-
-    // Rows scrolled in are erased in the current background. Where the
-    // terminal erases in it, scroll in the colours that the first new row
-    // ends in, so its trailing blanks are there already; otherwise in the
-    // terminal's own, so nothing is coloured past the video memory.
-    int fill = reset_attribute;
-    const int tail = p.key(p.video_cell(first_new, p.width() - 1));
-    if (!p.monochrome && may_erase(p, tail)) {
-        fill = tail;
-    }
-    set_pen(p, fill);
-    set_region(p, scroll.top, scroll.bottom);
-    if (p.caps.scroll_many && magnitude > 1) {
-        // SU and SD move the region and leave the cursor where it is.
-        append_counted(p.out, magnitude, scroll.shift > 0 ? 'S' : 'T');
-    } else {
-        // IND at the bottom margin and RI at the top margin move the region
-        // by one row each and leave the cursor there: for one row that is
-        // shorter than SU or SD, since the cursor then stands on the row
-        // that comes in.
-        const int margin = scroll.shift > 0 ? scroll.bottom : scroll.top;
-        move_to(p, margin, 0);
-        for (int i = 0; i < magnitude; ++i) {
-            p.out += scroll.shift > 0 ? index_down : reverse_index;
-        }
-    }
-
-    // Move the record the same way.
-    const auto width = static_cast<std::ptrdiff_t>(shown.width);
-    auto row_begin = [&](int row) { return shown.cells.begin() + row * width; };
-    const auto flags = p.repaint.begin();
-    if (scroll.shift > 0) {
-        std::move(row_begin(scroll.top + magnitude), row_begin(scroll.bottom + 1),
-                  row_begin(scroll.top));
-        std::copy(flags + scroll.top + magnitude, flags + scroll.bottom + 1, flags + scroll.top);
-    } else {
-        std::move_backward(row_begin(scroll.top), row_begin(scroll.bottom + 1 - magnitude),
-                           row_begin(scroll.bottom + 1));
-        std::copy_backward(flags + scroll.top, flags + scroll.bottom + 1 - magnitude,
-                           flags + scroll.bottom + 1);
-    }
-    const bool own_colours = fill == reset_attribute;
-    const Cell erased =
-        own_colours ? Cell{} : Cell{blank_character, static_cast<std::uint8_t>(fill)};
-    std::fill(row_begin(first_new), row_begin(end_new), erased);
-    // Cells erased in the terminal's own colours look as a normal blank
-    // does in monochrome, and match no colour attribute.
-    std::fill(flags + first_new, flags + end_new, own_colours && !p.monochrome);
-}
-
-// The pen of the first cell of a row that the terminal does not show yet;
-// -1 when the terminal shows the whole row.
-int first_change_key(Presentation& p, int row) {
-    const bool repaint = p.repaint[static_cast<std::size_t>(row)];
-    for (int column = 0; column < p.width(); ++column) {
-        const Cell& cell = p.video_cell(row, column);
-        if (repaint || !looks_same(p, cell, p.shown_cell(row, column))) {
-            return p.key(cell);
-        }
-    }
-    return -1;
-}
-
-// Paints the rows not painted yet for which keep(row) holds, each next the
-// first one that starts in the pen in force where there is one, so that
-// colours change as seldom as the rows allow.
-template <typename Keep>
-void paint_rows(Presentation& p, std::vector<bool>& painted, Keep keep, bool same_pen_only) {
-    for (;;) {
-        int next = -1;
-        for (int row = 0; row < p.height(); ++row) {
-            if (painted[static_cast<std::size_t>(row)] || !keep(row)) {
-                continue;
-            }
-            const int key = first_change_key(p, row);
-            if (key < 0) {
-                painted[static_cast<std::size_t>(row)] = true;
-                continue;
-            }
-            if (key == p.shown.attribute) {
-                next = row;
-                break;
-            }
-            if (next < 0 && !same_pen_only) {
-                next = row;
-            }
-        }
-        if (next < 0) {
-            return;
-        }
-        paint_row(p, next);
-        painted[static_cast<std::size_t>(next)] = true;
-    }
-}
-
-// The terminal row that shows a row of the video memory; -1 for none.
-int shown_row_of(const Presentation& p, int video_row) {
     for (int row = 0; row < p.height(); ++row) {
-        if (p.source_row[static_cast<std::size_t>(row)] == video_row) {
+        if (p.source_row[static_cast<std::size_t>(row)] == video.cursor_row) {
             return row;
         }
     }
     return -1;
 }
 
-} // namespace
-
-void render(const Video& video, Shown& shown, const DisplayCaps& caps, std::string& out) {
-    const int rows = std::max(shown.rows, 0);
-    const int columns = std::max(shown.columns, 0);
-    int height = std::min<int>(video.rows, rows);
-    int width = std::min<int>(video.columns, columns);
-    if (video.cells.size() != static_cast<std::size_t>(std::max<int>(video.rows, 0)) *
-                                  static_cast<std::size_t>(std::max<int>(video.columns, 0))) {
-        // Not a video memory made by make_video: there is nothing to show.
-        height = 0;
-        width = 0;
-    }
-    height = std::max(height, 0);
-    width = std::max(width, 0);
-    const auto shown_cells = static_cast<std::size_t>(height) * static_cast<std::size_t>(width);
-    if (shown.height != height || shown.width != width || shown.cells.size() != shown_cells) {
-        shown.valid = false;
-    }
-    const CodePage& page = code_page(video.code_page);
-    GlyphTable made{};
-    if (!caps.utf8) {
-        made = seven_bit_glyphs(page, caps.line_drawing);
-    } else if (caps.ambiguous_wide) {
-        made = narrow_glyphs(page);
-    }
-    Presentation p{video,
-                   page,
-                   caps.utf8 && !caps.ambiguous_wide ? utf8_glyphs(page) : made,
-                   shown,
-                   caps,
-                   out,
-                   video.mode == monochrome_text_mode,
-                   height,
-                   width,
-                   {},
-                   {}};
-    p.source_row.resize(static_cast<std::size_t>(height));
-    for (int row = 0; row < height; ++row) {
-        p.source_row[static_cast<std::size_t>(row)] = shown_video_row(video, height, row);
-    }
-    p.repaint.assign(static_cast<std::size_t>(height), false);
-
-    const int cursor_row = video.cursor_visible ? shown_row_of(p, video.cursor_row) : -1;
-    const bool cursor_wanted =
-        cursor_row >= 0 && video.cursor_column >= 0 && video.cursor_column < width;
+// Readies the terminal for painting: where the record is not valid, the
+// scroll region, the colours and the character set reset and the screen
+// cleared, so that every row is painted in full; the cursor hidden unless
+// it is wanted. Whether the terminal is painted in full.
+bool display_prepare(Presentation& p, bool cursor_wanted) {
+    Shown& shown = p.shown;
+    std::string& out = p.out;
     const bool full = !shown.valid;
     if (full) {
         if (shown.region_top >= 0 || shown.region_bottom >= 0) {
@@ -934,48 +78,73 @@ void render(const Video& video, Shown& shown, const DisplayCaps& caps, std::stri
             shown.region_bottom = -1;
         }
         out += reset_sgr;
-        if (!caps.utf8) {
+        if (!p.caps.utf8) {
             out += select_ascii;
             shown.line_drawing = false;
         }
         out += clear_screen;
-        shown.height = height;
-        shown.width = width;
-        shown.cells.assign(shown_cells, Cell{});
+        shown.height = p.height();
+        shown.width = p.width();
+        shown.cells.assign(
+            static_cast<std::size_t>(p.height()) * static_cast<std::size_t>(p.width()), Cell{});
         shown.attribute = reset_attribute;
         shown.cursor_row = -1;
         shown.cursor_column = -1;
         // Say the visibility afresh: it may have changed while away.
         shown.cursor_visible = !cursor_wanted;
-        p.repaint.assign(static_cast<std::size_t>(height), !p.monochrome);
+        p.repaint.assign(static_cast<std::size_t>(p.height()), !p.monochrome);
         shown.valid = true;
     }
     if (!cursor_wanted && shown.cursor_visible) {
         out += hide_cursor;
         shown.cursor_visible = false;
     }
-    if (width > 0) {
-        std::vector<bool> painted(static_cast<std::size_t>(height), false);
-        const Scroll scroll = full ? Scroll{} : best_scroll(p);
+    return full;
+}
+
+// Paints what the terminal does not show yet, letting it scroll rows first
+// where that spares writing them, and puts the cursor on its row (-1: none).
+void display_paint(Presentation& p, bool full, int cursor_row) {
+    Shown& shown = p.shown;
+    if (p.width() > 0) {
+        std::vector<bool> painted(static_cast<std::size_t>(p.height()), false);
+        const Scroll scroll = full ? Scroll{} : scroll_best(p);
         if (scroll.shift != 0) {
-            // Rows outside the region that start in the pen in force go
-            // before the scroll changes it.
-            paint_rows(
-                p, painted, [&](int row) { return row < scroll.top || row > scroll.bottom; }, true);
+            paint_rows_outside(p, painted, scroll.top, scroll.bottom);
             scroll_rows(p, scroll);
         }
-        paint_rows(
-            p, painted, [](int) { return true; }, false);
+        paint_rows(p, painted);
     }
-    if (cursor_wanted) {
-        out += move_sequence(shown, caps, cursor_row, video.cursor_column);
+    if (cursor_row >= 0) {
+        const int column = p.video.cursor_column;
+        p.out += cursor_sequence(shown, p.caps, cursor_row, column);
         shown.cursor_row = cursor_row;
-        shown.cursor_column = video.cursor_column;
+        shown.cursor_column = column;
         if (!shown.cursor_visible) {
-            out += show_cursor;
+            p.out += show_cursor;
             shown.cursor_visible = true;
         }
     }
+}
+
+} // namespace
+
+void render(const Video& video, Shown& shown, const DisplayCaps& caps, std::string& out) {
+    const Fit fit = display_fit(video, shown);
+    const CodePage& page = code_page(video.code_page);
+    const GlyphTable glyphs = glyph_table(page, caps);
+    Presentation p{
+        video,      page,      glyphs, shown, caps, out, video.mode == monochrome_text_mode,
+        fit.height, fit.width, {},     {}};
+    p.source_row.resize(static_cast<std::size_t>(fit.height));
+    for (int row = 0; row < fit.height; ++row) {
+        p.source_row[static_cast<std::size_t>(row)] = shown_video_row(video, fit.height, row);
+    }
+    p.repaint.assign(static_cast<std::size_t>(fit.height), false);
+
+    const int cursor_row = display_cursor_row(p);
+    const bool full = display_prepare(p, cursor_row >= 0);
+    display_paint(p, full, cursor_row);
 }
 
 std::array<char32_t, 256> glyphs_shown(const DisplayCaps& caps, std::uint16_t code_page) {
@@ -990,7 +159,7 @@ std::array<char32_t, 256> glyphs_shown(const DisplayCaps& caps, std::uint16_t co
         }
         return shown;
     }
-    const GlyphTable glyphs = seven_bit_glyphs(page, caps.line_drawing);
+    const GlyphTable glyphs = glyph_seven_bit_table(page, caps.line_drawing);
     for (std::size_t byte = 0; byte < shown.size(); ++byte) {
         const GlyphForm& form = glyphs[byte];
         shown[byte] = form.line_drawing ? line_drawing_glyph(form.bytes[0])
