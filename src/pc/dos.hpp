@@ -54,7 +54,7 @@ std::size_t read_line_in_place(TextStream& stream, char* buffer, std::size_t siz
 // Whether reading the next line (at most size - 1 characters) cannot wait
 // for the file: it lies whole in the stream's buffer, or the data has ended.
 bool line_buffered(const TextStream& stream, std::size_t size);
-// Whether the next read of the stream gives data, or its end, at once.
+// Whether the file gives data, or its end, to a read at once.
 bool data_ready(const TextStream& stream);
 // Idle time while the file has no data: shows the screen and waits until
 // the file has data, a key is typed or a signal comes. An Escape typed gives

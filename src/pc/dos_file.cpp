@@ -213,7 +213,9 @@ bool line_buffered(const TextStream& stream, std::size_t size) {
 }
 
 bool data_ready(const TextStream& stream) {
-    return stream.ended || stream.start < stream.end || host::file_ready(stream.descriptor);
+    // What the buffer holds is not counted: the start of a line whose end
+    // is still to come would make the read wait for the rest.
+    return stream.ended || host::file_ready(stream.descriptor);
 }
 
 void wait_for_data(TextStream& stream) {
