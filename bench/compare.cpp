@@ -8,7 +8,9 @@
 //
 // Runs alternate between the two programs. For every file a run measures
 // the time to the first complete screen, the bytes written for Down, Page
-// Down and Right, the time and bytes for End and the peak resident memory;
+// Down and Right, the time and bytes for End and the peak resident memory,
+// and, in programs started afresh, the time to the screen that answers Page
+// Down or End typed at once after the start;
 // the first --idle-runs runs also leave the program idle for five seconds and
 // count the CPU time and context switches it spends meanwhile. Each run also
 // times the harness's own floor: a small program (cat) that writes the bytes
@@ -367,6 +369,8 @@ enum Measure {
     right_bytes,
     end_ms,
     end_bytes,
+    page_down_at_start_ms,
+    end_at_start_ms,
     idle_ticks,
     idle_switches,
     peak_rss_mib,
@@ -386,6 +390,8 @@ constexpr std::array<MeasureInfo, measure_count> measure_info = {{
     {"bytes per Right", 0},
     {"End: time, ms", 2},
     {"End: bytes", 0},
+    {"Page Down typed at start, ms", 2},
+    {"End typed at start, ms", 2},
     {"idle 5 s: CPU, clock ticks", 0},
     {"idle 5 s: context switches", 0},
     {"peak resident memory, MiB", 2},
@@ -493,6 +499,54 @@ void run_once(const Program& program, const TestFile& file, bool with_idle,
     if (exit_code != 0) {
         problems.add(where + ": ended with " + std::to_string(exit_code));
     }
+}
+
+// A key typed at once after the program is started, before it has shown
+// anything: the time from the start to the last byte of the screen that
+// answers it, which shows all of expected and not gone.
+double typed_at_start_once(const Program& program, const TestFile& file, const Key& key,
+                           const std::vector<std::string>& expected, const std::string& gone,
+                           const std::string& empty_home, const std::string& what,
+                           Problems& problems) {
+    std::vector<std::string> argv = program.command;
+    argv.push_back(file.path);
+    glancer_test::PtyOptions options;
+    options.rows = terminal_rows;
+    options.columns = terminal_columns;
+    options.environment = program.environment;
+    options.environment.push_back("HOME=" + empty_home);
+    const std::string where = program.name + " on " + file.plan.label + ", " + what;
+    Burst burst = Burst::from_now();
+    Child session(argv, options);
+    session.send(key);
+    if (!settle_on(session, burst, expected, burst.since + response_timeout)) {
+        problems.add(where + ": the screen did not show all of what it should in time");
+    }
+    if (!gone.empty() && shows(session, gone)) {
+        problems.add(where + ": the screen still shows \"" + gone + "\"");
+    }
+    session.send(program.quit_key);
+    if (session.pty.wait_exit(exit_timeout) != 0) {
+        problems.add(where + ": did not end well");
+    }
+    return burst.ms();
+}
+
+// The keys typed at start, Page Down and End, for one program on one file.
+void typed_at_start(const Program& program, const TestFile& file, const std::string& empty_home,
+                    Samples& samples, Problems& problems) {
+    samples[page_down_at_start_ms].push_back(
+        typed_at_start_once(program, file, key_page_down, {file.probes.at(25)}, file.probes.at(1),
+                            empty_home, "Page Down typed at start", problems));
+    const long last_held =
+        program.line_limit > 0 ? std::min(file.lines, program.line_limit) : file.lines;
+    std::vector<std::string> end_screen = {file.probes.at(last_held)};
+    if (!program.end_prompt.empty()) {
+        end_screen.push_back(program.end_prompt);
+    }
+    samples[end_at_start_ms].push_back(typed_at_start_once(program, file, program.end_key,
+                                                           end_screen, "", empty_home,
+                                                           "End typed at start", problems));
 }
 
 // The harness's floor: the time from the start of a small program (cat)
@@ -660,6 +714,7 @@ std::vector<TargetCheck> targets_of(const FileResult& result) {
     std::vector<TargetCheck> checks;
     checks.push_back(at_most_less(result, first_screen_ms, "first complete screen"));
     checks.push_back(at_most_less(result, page_down_bytes, "bytes per Page Down"));
+    checks.push_back(at_most_less(result, page_down_at_start_ms, "Page Down typed at start"));
     checks.push_back(at_most_less(result, down_bytes, "bytes per Down"));
     const std::optional<double> end = result.glancer_median(end_ms);
     checks.push_back(
@@ -846,6 +901,11 @@ int main(int argc, char** argv) {
                 Samples& samples = which == 0 ? result.glancer : result.less;
                 run_once(programs[which], result.file, run < idle_runs, empty_home, samples,
                          problems, which == 0 ? &first_frame : nullptr);
+            }
+            for (int turn = 0; turn < 2; ++turn) {
+                const std::size_t which = static_cast<std::size_t>((run + turn) % 2);
+                typed_at_start(programs[which], result.file, empty_home,
+                               which == 0 ? result.glancer : result.less, problems);
             }
             if (run == 0) {
                 std::ofstream(frame_path, std::ios::binary) << first_frame;

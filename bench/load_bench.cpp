@@ -8,6 +8,8 @@
 
 #include <malloc.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +23,7 @@
 #include "pc/host.hpp"
 #include "pc/machine.hpp"
 #include "viewer/line_store.hpp"
+#include "viewer/view_loop.hpp"
 
 namespace {
 
@@ -100,6 +103,53 @@ void bench_load_lines(benchmark::State& state) {
     pc::dos::release_far_memory();
 }
 
+// The loading as the viewing loop does it while no key waits: slices of
+// load_slice_lines lines, from a fresh store. Reports the longest slice,
+// which is how long a key typed meanwhile may wait for the keyboard to be
+// looked at again.
+void bench_load_slices(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0));
+    ::mallopt(M_MMAP_THRESHOLD, fresh_mapping_bytes);
+    pc::reset_headless();
+    const std::int16_t lines = viewer::line_limit();
+    const LinesFile file(lines, width);
+    char line_buffer[viewer::line_buffer_bytes];
+    double longest_ms = 0;
+    for (auto _ : state) {
+        pc::dos::TextStream* stream = pc::dos::open_text(file.path().c_str());
+        if (stream == nullptr) {
+            state.SkipWithError("the file cannot be opened");
+            break;
+        }
+        const viewer::LineTable table{pc::dos::far_malloc(viewer::line_table_bytes)};
+        std::int16_t loaded = 0;
+        for (std::int16_t before = -1; loaded != before;) {
+            before = loaded;
+            const auto start = std::chrono::steady_clock::now();
+            const std::int32_t wanted = std::int32_t{loaded} + viewer::load_slice_lines;
+            while (loaded < wanted && loaded < lines) {
+                pc::dos::line_buffered(*stream, viewer::line_buffer_bytes);
+                const std::int16_t held = loaded;
+                loaded = viewer::load_lines(*stream, table, line_buffer, held, held + 1);
+                if (loaded == held) {
+                    break;
+                }
+            }
+            const std::chrono::duration<double, std::milli> took =
+                std::chrono::steady_clock::now() - start;
+            longest_ms = std::max(longest_ms, took.count());
+        }
+        benchmark::DoNotOptimize(loaded);
+        state.PauseTiming();
+        pc::reset_headless(); // closes the stream
+        pc::dos::release_far_memory();
+        state.ResumeTiming();
+    }
+    state.counters["longest_slice_ms"] = longest_ms;
+    pc::reset_headless();
+    pc::dos::release_far_memory();
+}
+
 // The part of a load that is reading: the whole file through a buffer of
 // the stream's size, from the page cache, with nothing done to the bytes.
 void bench_read_file(benchmark::State& state) {
@@ -146,5 +196,6 @@ void on_both_widths(benchmark::internal::Benchmark* benchmark) {
 } // namespace
 
 BENCHMARK(bench_load_lines)->Apply(on_both_widths);
+BENCHMARK(bench_load_slices)->Apply(on_both_widths);
 BENCHMARK(bench_read_file)->Apply(on_both_widths);
 BENCHMARK(bench_far_memory)->Apply(on_both_widths);

@@ -13,10 +13,9 @@ std::int16_t key_ready() {
     return 0;
 }
 
-KeyCode read_key() {
-    while (key_ready() == 0) {
-    }
-    std::uint16_t word = pc::bios_read_key();
+namespace {
+
+KeyCode key_code(std::uint16_t word) {
     if (word == 0) {
         word = 0xFFFF; // a keystroke with no codes at all
     }
@@ -25,6 +24,19 @@ KeyCode read_key() {
         return character;
     }
     return static_cast<KeyCode>((word >> 8) | 0x80);
+}
+
+} // namespace
+
+KeyCode waiting_key() {
+    std::uint16_t word = 0;
+    return pc::bios_peek_key(word) ? key_code(word) : 0;
+}
+
+KeyCode read_key() {
+    while (key_ready() == 0) {
+    }
+    return key_code(pc::bios_read_key());
 }
 
 } // namespace console

@@ -13,6 +13,10 @@ using KeyCode = std::uint16_t;
 // idle time once and the answer is 0.
 std::int16_t key_ready();
 
+// The KeyCode of the oldest keystroke waiting, left in the buffer; 0 when
+// none waits. No idle time is given: the caller has work for it.
+KeyCode waiting_key();
+
 // Waits for a keystroke, takes it and returns its KeyCode.
 KeyCode read_key();
 

@@ -53,6 +53,17 @@ std::size_t read_line(TextStream& stream, char* buffer, std::size_t size);
 std::size_t read_line_in_place(TextStream& stream, char* buffer, std::size_t size,
                                const char** text);
 
+// Whether reading the next line (at most size - 1 characters) cannot wait
+// for the file: it lies whole in the stream's buffer, or the data has ended.
+bool line_buffered(const TextStream& stream, std::size_t size);
+// Whether the file gives data, or its end, to a read at once.
+bool data_ready(const TextStream& stream);
+// Idle time while the file has no data: shows the screen and waits until
+// the file has data, a key is typed or a signal comes. An Escape typed gives
+// up the reading: the data ends as at a read error, the line being read
+// dropped. A wait inside a read goes on in the same way until data comes.
+void wait_for_data(TextStream& stream);
+
 // The next byte of the data without taking it, or -1 at its end.
 int peek_byte(TextStream& stream);
 // Takes the next byte of the data, or gives -1 at its end.

@@ -31,25 +31,31 @@ struct TextStream {
 
 namespace {
 
-// Shows what the program drew and waits until the file has data, the
-// keyboard filling meanwhile. False when an Escape typed during the wait
-// gave up the reading: a file that never sends (a silent pipe, a device)
-// can still be left.
-bool wait_for_data(TextStream& stream) {
+// Ends the data as a read error does, the line being read dropped: for a
+// reading given up from the keyboard.
+void give_up(TextStream& stream) {
+    stream.start = 0;
+    stream.end = 0;
+    stream.held_cr = false;
+    stream.ended = true;
+    stream.failed = true;
+}
+
+// One wait for the file: shows what the program drew and waits until the
+// file has data, a key is typed or a signal comes, the keyboard filling
+// meanwhile. False when an Escape typed gave up the reading: a file that
+// never sends (a silent pipe, a device) can still be left.
+bool wait_once(TextStream& stream) {
     Keyboard& keyboard = machine().keyboard;
-    for (;;) {
-        // Presenting also acts on the signals that ended the last wait: a
-        // continue after a stop repaints the screen at once.
-        pc::present();
-        if (host::file_ready(stream.descriptor)) {
-            return true;
-        }
-        host::wait_for_file(stream.descriptor, keyboard);
-        // An Escape typed after the buffer filled waits in the host's queue.
-        if (take_first_escape(keyboard) || host::take_queued_escape()) {
-            return false;
-        }
+    // Presenting also acts on the signals that ended the last wait: a
+    // continue after a stop repaints the screen at once.
+    pc::present();
+    if (host::file_ready(stream.descriptor)) {
+        return true;
     }
+    host::wait_for_file(stream.descriptor, keyboard);
+    // An Escape typed after the buffer filled waits in the host's queue.
+    return !(take_first_escape(keyboard) || host::take_queued_escape());
 }
 
 // Reads the next raw piece of the file into the buffer. The data is kept as
@@ -67,14 +73,9 @@ void fill(TextStream& stream) {
         stream.read_before = true;
         machine().video.drawn = false;
     }
-    if (!host::file_ready(stream.descriptor)) {
-        if (!wait_for_data(stream)) {
-            // Given up from the keyboard: as a read error, the data ends here.
-            stream.start = 0;
-            stream.end = 0;
-            stream.held_cr = false;
-            stream.ended = true;
-            stream.failed = true;
+    while (!host::file_ready(stream.descriptor)) {
+        if (!wait_once(stream)) {
+            give_up(stream);
             return;
         }
     }
@@ -198,6 +199,29 @@ std::size_t read_line_in_place(TextStream& stream, char* buffer, std::size_t siz
     }
     buffer[count] = '\0';
     return count;
+}
+
+bool line_buffered(const TextStream& stream, std::size_t size) {
+    if (stream.ended) {
+        return true;
+    }
+    const std::size_t available = stream.end - stream.start;
+    // More than a whole piece, and the byte after it that tells whether the
+    // line ends there.
+    return available > size ||
+           std::memchr(stream.buffer.get() + stream.start, '\n', available) != nullptr;
+}
+
+bool data_ready(const TextStream& stream) {
+    // What the buffer holds is not counted: the start of a line whose end
+    // is still to come would make the read wait for the rest.
+    return stream.ended || host::file_ready(stream.descriptor);
+}
+
+void wait_for_data(TextStream& stream) {
+    if (!stream.ended && !wait_once(stream)) {
+        give_up(stream);
+    }
 }
 
 std::size_t read_line(TextStream& stream, char* buffer, std::size_t size) {

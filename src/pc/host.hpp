@@ -62,6 +62,9 @@ void deliver_keys(Keyboard& keyboard);
 // Takes the first Escape keystroke out of those decoded that found the
 // keyboard full, the others staying in their order; false when none waits.
 bool take_queued_escape();
+// Moves what was typed into keyboard without waiting: the keys that came
+// while the program worked. Signals are acted on as after a wait.
+void poll_input(Keyboard& keyboard);
 // Waits for input or a signal (the caller has presented) and moves what was
 // typed into keyboard; the signals are acted on at the next presentation at
 // the latest. Returns at once when the terminal is not taken.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "pc/host.hpp"
 #include "pc/machine.hpp"
 
 namespace pc {
@@ -52,6 +53,17 @@ bool take_first_escape(KeyQueue& queue) {
 
 bool bios_key_status() {
     return machine().keyboard.count != 0;
+}
+
+bool bios_peek_key(std::uint16_t& word) {
+    Keyboard& keyboard = machine().keyboard;
+    present();
+    host::poll_input(keyboard);
+    if (keyboard.count == 0) {
+        return false;
+    }
+    word = keyboard.words[keyboard.head];
+    return true;
 }
 
 std::uint16_t bios_read_key() {

@@ -21,6 +21,14 @@ struct LineTable {
     pc::dos::FarPointer block; // line_table_bytes of 32-bit far pointers, one per line text
 };
 
+// The loading of the file into the store, which goes on while the file is
+// viewed: the main routine owns it, the viewing loop carries it on.
+struct Loading {
+    pc::dos::TextStream* file = nullptr; // the file the lines come from
+    std::int16_t line_count = 0;         // lines held so far
+    bool ended = false; // no line will be added: the store is what the whole file gives
+};
+
 // Lines the table holds: one less than its slots.
 std::int16_t line_limit();
 

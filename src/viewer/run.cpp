@@ -47,19 +47,14 @@ int run(int argc, char** argv) {
     }
     char line_buffer[line_buffer_bytes];
     draw_frame(argv[1], colours, line_buffer);
-    // The first view is drawn as soon as the lines of its rows are held: its
-    // rows and its position fields depend on no line after them, so a slow
-    // file shows its start at once. The rest is loaded before the first key
-    // is read, so that End and the digits see the whole file; keys typed
-    // meanwhile wait in their queue.
+    // The view loop starts at once: the first view is shown as soon as the
+    // lines of its rows are held, and the rest of the file is loaded while
+    // no key waits. Each key is taken once the lines held decide it as the
+    // whole file would, so every screen is the one the whole file gives.
     ViewState state;
-    std::int16_t line_count = load_lines(*file, table, line_buffer, 0, body_rows);
-    draw_view(state, table, line_count, colours, line_buffer);
-    if (line_count == body_rows) {
-        line_count = load_lines(*file, table, line_buffer, line_count);
-    }
-    view_loop(state, table, line_count, colours, line_buffer);
-    release_lines(table, line_count);
+    Loading loading{file};
+    view_loop(state, table, loading, colours, line_buffer);
+    release_lines(table, loading.line_count);
     console::screen_close();
     return 0;
 }

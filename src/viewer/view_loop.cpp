@@ -1,5 +1,7 @@
 #include "viewer/view_loop.hpp"
 
+#include <algorithm>
+
 #include "pc/dos.hpp"
 
 namespace viewer {
@@ -64,11 +66,103 @@ bool apply_key(ViewState& state, console::KeyCode key, std::int16_t line_count) 
     return key != key_escape;
 }
 
-void view_loop(ViewState& state, LineTable table, std::int16_t line_count,
-               const ColourScheme& colours, char* line_buffer) {
-    do {
-        draw_view(state, table, line_count, colours, line_buffer);
-    } while (apply_key(state, console::read_key(), line_count));
+bool key_decided(const ViewState& state, console::KeyCode key, const Loading& loading) {
+    if (loading.ended) {
+        return true;
+    }
+    const std::int32_t held = loading.line_count;
+    switch (key) {
+    case key_down:
+        return held >= std::int32_t{state.top_line} + 1 + body_rows;
+    case key_page_down:
+        return held >= std::int32_t{state.top_line} + page_step + body_rows;
+    case key_end:
+        return false;
+    default:
+        return key < key_digit_1 || key > key_digit_9;
+    }
+}
+
+namespace {
+
+// Lines of the view's rows that are held.
+std::int16_t view_lines_held(const ViewState& state, std::int16_t line_count) {
+    const std::int32_t shown = std::int32_t{line_count} - state.top_line;
+    return static_cast<std::int16_t>(shown < 0 ? 0 : shown > body_rows ? body_rows : shown);
+}
+
+// Loads lines up to wanted while the file gives them without waiting. A
+// read that could wait for the file is made only with every line held that
+// the view can show on the screen: drawn is the line count the view was last
+// drawn with. False when the file has to be waited for.
+bool load_ready_lines(const ViewState& state, LineTable table, Loading& loading,
+                      std::int16_t wanted, std::int16_t& drawn, const ColourScheme& colours,
+                      char* line_buffer) {
+    while (!loading.ended && loading.line_count < wanted) {
+        if (!pc::dos::line_buffered(*loading.file, line_buffer_bytes)) {
+            if (view_lines_held(state, loading.line_count) > view_lines_held(state, drawn)) {
+                draw_view(state, table, loading.line_count, colours, line_buffer);
+                drawn = loading.line_count;
+            }
+            if (!pc::dos::data_ready(*loading.file)) {
+                return false;
+            }
+        }
+        const std::int16_t held = loading.line_count;
+        loading.line_count = load_lines(*loading.file, table, line_buffer, held, held + 1);
+        loading.ended = loading.line_count == held;
+    }
+    return true;
+}
+
+} // namespace
+
+console::KeyCode next_key(const ViewState& state, LineTable table, Loading& loading,
+                          const ColourScheme& colours, char* line_buffer) {
+    std::int16_t drawn = loading.line_count; // the turn has drawn the view with these
+    bool waited = false;
+    for (;;) {
+        if (loading.ended) {
+            // Every key is decided: the next one is taken, with idle time
+            // until it comes.
+            return console::read_key();
+        }
+        const bool view_held = view_lines_held(state, loading.line_count) == body_rows;
+        // Until its rows are held the view is not shown, so that the first
+        // screen comes whole, unless the file has to be waited for.
+        if (view_held || waited) {
+            const console::KeyCode key = console::waiting_key();
+            if (key != 0 && key_decided(state, key, loading)) {
+                return console::read_key();
+            }
+        }
+        const std::int32_t wanted = view_held ? std::int32_t{loading.line_count} + load_slice_lines
+                                              : std::int32_t{state.top_line} + body_rows;
+        const bool ready =
+            load_ready_lines(state, table, loading,
+                             static_cast<std::int16_t>(std::min<std::int32_t>(wanted, INT16_MAX)),
+                             drawn, colours, line_buffer);
+        if (view_lines_held(state, loading.line_count) > view_lines_held(state, drawn)) {
+            draw_view(state, table, loading.line_count, colours, line_buffer);
+            drawn = loading.line_count;
+        }
+        if (!ready) {
+            pc::dos::wait_for_data(*loading.file);
+            waited = true;
+        }
+    }
+}
+
+void view_loop(ViewState& state, LineTable table, Loading& loading, const ColourScheme& colours,
+               char* line_buffer) {
+    for (;;) {
+        draw_view(state, table, loading.line_count, colours, line_buffer);
+        // The key first: taking it may load more lines.
+        const console::KeyCode key = next_key(state, table, loading, colours, line_buffer);
+        if (!apply_key(state, key, loading.line_count)) {
+            return;
+        }
+    }
 }
 
 } // namespace viewer

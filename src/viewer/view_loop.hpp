@@ -30,9 +30,27 @@ inline constexpr console::KeyCode key_end = 0xCF;
 inline constexpr console::KeyCode key_down = 0xD0;
 inline constexpr console::KeyCode key_page_down = 0xD1;
 
+// Lines loaded at most between two looks at the keyboard while the rest of
+// the file is loaded: about a millisecond's work for lines of 499
+// characters, so that a key waits no longer than that.
+inline constexpr std::int16_t load_slice_lines = 1024;
+
 // One turn per key until Escape; every turn draws the whole view first.
-void view_loop(ViewState& state, LineTable table, std::int16_t line_count,
-               const ColourScheme& colours, char* line_buffer);
+// The rest of the file is loaded while no key waits.
+void view_loop(ViewState& state, LineTable table, Loading& loading, const ColourScheme& colours,
+               char* line_buffer);
+
+// Whether the lines held decide key as the whole file would: the moves up
+// and sideways and Escape at once, Down and Page Down once every row of the
+// view they lead to is held, End and the digits once the loading has ended.
+bool key_decided(const ViewState& state, console::KeyCode key, const Loading& loading);
+
+// The next key for apply_key, taken once the lines held decide it; until
+// then, and while no key waits, the file is loaded in slices. While the file
+// has to be waited for, the view on the screen shows the lines held, redrawn
+// as more come, and keys that the lines decide are still taken.
+console::KeyCode next_key(const ViewState& state, LineTable table, Loading& loading,
+                          const ColourScheme& colours, char* line_buffer);
 
 // Applies one key to the view, sounding the bell at the edges, then clamps
 // top_line to 0 .. line_count - 12. False for Escape.

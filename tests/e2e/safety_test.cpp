@@ -352,6 +352,43 @@ TEST(HostileInput, FifoUnreadableAndTruncatedFiles) {
         EXPECT_EQ(session.wait_exit(), 0);
     }
 
+    // A writer that has sent two lines and holds the FIFO open: both show at
+    // once with the position fields. With the writer silent in the middle of
+    // the third line, a key that moves sideways applies at once and one that
+    // moves down waits for the lines of its view; Escape ends the loading,
+    // which shows what was read, and the viewer runs on.
+    {
+        PtySession session({binary, fifo});
+        const int writer = ::open(fifo.c_str(), O_WRONLY);
+        ASSERT_GE(writer, 0);
+        const auto send_file = [writer](const std::string& bytes) {
+            return ::write(writer, bytes.data(), bytes.size()) ==
+                   static_cast<ssize_t>(bytes.size());
+        };
+        ASSERT_TRUE(send_file(glancer_test::lines_file(2, 30)));
+        ASSERT_TRUE(session.wait_for_text(glancer_test::sample_line(2, 30)));
+        EXPECT_EQ(session.screen().row_text(1).find(glancer_test::sample_line(1, 30)), 0u);
+        EXPECT_EQ(session.screen().row_text(0).substr(0, 27), " Line:  1         Col: 0   ");
+        const std::string third = glancer_test::sample_line(3, 30);
+        ASSERT_TRUE(send_file(third.substr(0, 12)));
+        session.send("\x1b[C"); // Right
+        EXPECT_TRUE(session.wait_for_text("Col: 10"));
+        session.send("\x1b[B\x1b[C"); // Down, then Right
+        session.wait_quiet();
+        EXPECT_EQ(session.screen().row_text(0).substr(0, 27), " Line:  1         Col: 10  ");
+        ASSERT_TRUE(send_file(third.substr(12) + "\r\n"));
+        ASSERT_TRUE(session.wait_for_text(third.substr(10)));
+        session.send(escape);
+        // The loading ends: Down meets the end of the three lines (no move),
+        // and the Right after it applies.
+        ASSERT_TRUE(session.wait_for_text("Col: 20"));
+        EXPECT_EQ(session.screen().row_text(0).substr(0, 9), " Line:  1");
+        EXPECT_EQ(session.screen().row_text(3).find(third.substr(20)), 0u);
+        ::close(writer);
+        session.send(escape);
+        EXPECT_EQ(session.wait_exit(), 0);
+    }
+
     // A writer that has sent more than a screenful and holds the FIFO open:
     // the first view shows at once, a key typed meanwhile waits until the
     // file has ended, and then it applies to the whole file.

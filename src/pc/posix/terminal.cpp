@@ -381,17 +381,20 @@ void fill_closed_standard_streams() {
 // Waits for input on the taken terminal, a signal, or the file (when file
 // is not -1) to be ready to read, and moves what was typed into keyboard.
 // Without the terminal taken only the file and the signals are waited for.
-void wait_for_input_or_file(HostState& h, Keyboard& keyboard, int file) {
+// With wait false it only looks: what was typed already is taken.
+void wait_for_input_or_file(HostState& h, Keyboard& keyboard, int file, bool wait = true) {
     const bool taken = posix::console_state(h) == ConsoleState::taken;
     // poll passes over the entries whose descriptor is negative.
     pollfd watched[3] = {
         {taken ? h.tty : -1, POLLIN, 0}, {h.wake[0], POLLIN, 0}, {file, POLLIN, 0}};
-    const int timeout = taken ? posix::decode_timeout(h.decoder, now_ms()) : -1;
+    const int timeout = !wait ? 0 : taken ? posix::decode_timeout(h.decoder, now_ms()) : -1;
     const int ready = posix::sys::poll(watched, 3, timeout);
     if (ready < 0) {
         return; // a signal came: it is acted on at the next presentation
     }
     if (ready == 0) {
+        // A lone ESC whose delay has run out becomes Escape; one still
+        // within its delay waits on.
         decode(h, {}, now_ms());
     }
     if ((watched[1].revents & POLLIN) != 0) {
@@ -536,6 +539,15 @@ void wait_for_input(Keyboard& keyboard) {
         return;
     }
     wait_for_input_or_file(h, keyboard, -1);
+}
+
+void poll_input(Keyboard& keyboard) {
+    HostState& h = host_state();
+    if (posix::console_state(h) != ConsoleState::taken) {
+        deliver_keys(keyboard);
+        return;
+    }
+    wait_for_input_or_file(h, keyboard, -1, false);
 }
 
 void wait_for_file(int descriptor, Keyboard& keyboard) {

@@ -130,4 +130,13 @@ void wait_for_input(Keyboard& keyboard) {
     windows::wait_for_console(h, keyboard, INFINITE);
 }
 
+void poll_input(Keyboard& keyboard) {
+    windows::HostState& h = windows::host_state();
+    if (windows::console_state(h) != windows::ConsoleState::taken) {
+        deliver_keys(keyboard);
+        return;
+    }
+    windows::wait_for_console(h, keyboard, 0);
+}
+
 } // namespace pc::host
