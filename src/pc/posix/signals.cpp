@@ -1,5 +1,7 @@
 #include "pc/posix/signals.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -7,6 +9,7 @@
 
 #include <unistd.h>
 
+#include "pc/failure.hpp"
 #include "pc/posix/system.hpp"
 
 namespace pc::posix {
@@ -15,6 +18,8 @@ namespace {
 
 // Bytes taken out of the self-pipe at once.
 inline constexpr std::size_t wake_drain_bytes = 64;
+// Room for a failure's line on standard error, its line end included.
+inline constexpr std::size_t failure_line_bytes = 64;
 
 // Wakes the idle wait through the self-pipe; errno is kept for the code
 // interrupted.
@@ -51,27 +56,24 @@ void on_ending_signal(int signal_number, siginfo_t* info, void*) {
 // 1. Nothing here allocates, since memory may be what ran out.
 [[noreturn]] void end_by_failure(const char* message) {
     ending_give_back();
+    // The message and its line end in one write, from the stack.
+    std::array<char, failure_line_bytes> line{};
+    const std::size_t length = std::min(std::strlen(message), line.size() - 1);
+    std::memcpy(line.data(), message, length);
+    line[length] = '\n';
     // Standard error may be the terminal, and the terminal stalled.
-    sys::write_within(STDERR_FILENO, message, std::strlen(message), ending_write_bound_ms);
+    sys::write_within(STDERR_FILENO, line.data(), length + 1, ending_write_bound_ms);
     ::_exit(1);
 }
 
 // An allocation could not be met.
 [[noreturn]] void on_out_of_memory() {
-    end_by_failure("Out of memory\n");
+    end_by_failure(pc::out_of_memory_message);
 }
 
 // An exception reached the end of the program uncaught.
 [[noreturn]] void on_uncaught_exception() {
-    if (const std::exception_ptr thrown = std::current_exception()) {
-        try {
-            std::rethrow_exception(thrown);
-        } catch (const std::bad_alloc&) {
-            on_out_of_memory();
-        } catch (...) {
-        }
-    }
-    end_by_failure("Unexpected error\n");
+    end_by_failure(pc::uncaught_failure_message());
 }
 
 // Records a resize.

@@ -7,6 +7,7 @@
 #include <exception>
 #include <new>
 
+#include "pc/failure.hpp"
 #include "pc/host.hpp"
 #include "pc/windows/give_back.hpp"
 
@@ -93,20 +94,12 @@ void write_failure(const char* message) {
 
 // An allocation could not be met.
 [[noreturn]] void on_out_of_memory() {
-    end_by_failure("Out of memory");
+    end_by_failure(pc::out_of_memory_message);
 }
 
 // An exception reached the end of the program uncaught.
 [[noreturn]] void on_uncaught_exception() {
-    if (const std::exception_ptr thrown = std::current_exception()) {
-        try {
-            std::rethrow_exception(thrown);
-        } catch (const std::bad_alloc&) {
-            on_out_of_memory();
-        } catch (...) {
-        }
-    }
-    end_by_failure("Unexpected error");
+    end_by_failure(pc::uncaught_failure_message());
 }
 
 // Whether the console input's mode has processed input (Ctrl-C as an
