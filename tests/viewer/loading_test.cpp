@@ -207,14 +207,15 @@ void check_case(const std::string& bytes, const std::vector<std::uint16_t>& keys
 
     pc::machine().keyboard = pc::Keyboard{};
     std::string source = path;
-    // Joined on every way out of the case.
+    // Joined once the loading is over, and on every way out of the case.
     struct Writer {
         std::thread thread;
-        ~Writer() {
+        void join() {
             if (thread.joinable()) {
                 thread.join();
             }
         }
+        ~Writer() { join(); }
     } writer;
     if (from_pipe) {
         source = dir.path() + "/pipe";
@@ -228,7 +229,7 @@ void check_case(const std::string& bytes, const std::vector<std::uint16_t>& keys
     const std::vector<Turn> at_start = walk(loading, table, keys);
     // The loading may stop at the line limit with the writer still writing.
     pc::dos::close_text(file);
-    writer.~Writer();
+    writer.join();
 
     EXPECT_EQ(loading.line_count, whole.line_count);
     for (std::int16_t i = 0; i < std::min(loading.line_count, whole.line_count); ++i) {
