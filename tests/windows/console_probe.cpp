@@ -350,14 +350,26 @@ int resize(SHORT columns, SHORT rows) {
         CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                     nullptr, OPEN_EXISTING, 0, nullptr);
     const SMALL_RECT window{0, 0, static_cast<SHORT>(columns - 1), static_cast<SHORT>(rows - 1)};
-    // A window larger than its buffer cannot be, nor a buffer smaller than
-    // its window: a smaller window goes first, a larger one after.
-    SetConsoleWindowInfo(output, TRUE, &window);
-    // The buffer is set once more at the end, as a console window that a
-    // user resizes does, so that the size event comes after both changes.
-    const bool done = SetConsoleScreenBufferSize(output, COORD{columns, rows}) &&
-                      SetConsoleWindowInfo(output, TRUE, &window) &&
-                      SetConsoleScreenBufferSize(output, COORD{columns, rows});
+    // The viewer fits its own buffer to the window as the window changes, so
+    // one of the steps may find the other's size changed under it: the steps
+    // are tried again, as a user drags the window on, until both sizes are
+    // the ones asked for.
+    constexpr int resize_tries = 50;
+    constexpr DWORD resize_retry_ms = 20;
+    bool done = false;
+    for (int attempt = 0; attempt < resize_tries && !done; ++attempt) {
+        if (attempt > 0) {
+            Sleep(resize_retry_ms);
+        }
+        // A window larger than its buffer cannot be, nor a buffer smaller
+        // than its window: a smaller window goes first, a larger one after.
+        SetConsoleWindowInfo(output, TRUE, &window);
+        // The buffer is set once more at the end, as a console window that
+        // a user resizes does, so that the size event comes after both.
+        done = SetConsoleScreenBufferSize(output, COORD{columns, rows}) &&
+               SetConsoleWindowInfo(output, TRUE, &window) &&
+               SetConsoleScreenBufferSize(output, COORD{columns, rows});
+    }
     CloseHandle(output);
     return done ? 0 : 2;
 }
