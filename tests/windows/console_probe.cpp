@@ -345,27 +345,40 @@ bool attach(const char* image) {
 }
 
 // Gives the attached console a buffer and window of this size.
+// Whether the buffer and its window are columns x rows, the window on all
+// of the buffer.
+bool sized(HANDLE output, SHORT columns, SHORT rows) {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    return GetConsoleScreenBufferInfo(output, &info) && info.dwSize.X == columns &&
+           info.dwSize.Y == rows && info.srWindow.Left == 0 && info.srWindow.Top == 0 &&
+           info.srWindow.Right == columns - 1 && info.srWindow.Bottom == rows - 1;
+}
+
 int resize(SHORT columns, SHORT rows) {
     const HANDLE output =
         CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                     nullptr, OPEN_EXISTING, 0, nullptr);
-    const SMALL_RECT window{0, 0, static_cast<SHORT>(columns - 1), static_cast<SHORT>(rows - 1)};
-    // The viewer fits its own buffer to the window as the window changes, so
-    // one of the steps may find the other's size changed under it: the steps
-    // are tried again, as a user drags the window on, until both sizes are
-    // the ones asked for.
-    constexpr int resize_tries = 50;
-    constexpr DWORD resize_retry_ms = 20;
+    // The buffer and the window in one call, as a console window that a user
+    // resizes changes both: the viewer, which fits its own buffer to the
+    // window, never sees the one changed without the other.
+    CONSOLE_SCREEN_BUFFER_INFOEX info{};
+    info.cbSize = sizeof info;
     bool done = false;
-    for (int attempt = 0; attempt < resize_tries && !done; ++attempt) {
-        if (attempt > 0) {
-            Sleep(resize_retry_ms);
-        }
-        // A window larger than its buffer cannot be, nor a buffer smaller
-        // than its window: a smaller window goes first, a larger one after.
+    if (GetConsoleScreenBufferInfoEx(output, &info)) {
+        info.dwSize = COORD{columns, rows};
+        info.srWindow =
+            SMALL_RECT{0, 0, static_cast<SHORT>(columns - 1), static_cast<SHORT>(rows - 1)};
+        done = SetConsoleScreenBufferInfoEx(output, &info) && sized(output, columns, rows);
+    }
+    if (!done) {
+        // A console without the one call: the window and the buffer in
+        // turn. A window larger than its buffer cannot be, nor a buffer
+        // smaller than its window: a smaller window goes first, a larger one
+        // after; the buffer is set once more at the end, so that the size
+        // event comes after both changes.
+        const SMALL_RECT window{0, 0, static_cast<SHORT>(columns - 1),
+                                static_cast<SHORT>(rows - 1)};
         SetConsoleWindowInfo(output, TRUE, &window);
-        // The buffer is set once more at the end, as a console window that
-        // a user resizes does, so that the size event comes after both.
         done = SetConsoleScreenBufferSize(output, COORD{columns, rows}) &&
                SetConsoleWindowInfo(output, TRUE, &window) &&
                SetConsoleScreenBufferSize(output, COORD{columns, rows});
