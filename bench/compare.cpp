@@ -425,6 +425,17 @@ Burst press(Child& session, const Key& key, const std::vector<std::string>& expe
     return burst;
 }
 
+// The terminal a program runs in: the comparison's size, the program's
+// environment, and a home of its own with nothing in it.
+glancer_test::PtyOptions run_options(const Program& program, const std::string& empty_home) {
+    glancer_test::PtyOptions options;
+    options.rows = terminal_rows;
+    options.columns = terminal_columns;
+    options.environment = program.environment;
+    options.environment.push_back("HOME=" + empty_home);
+    return options;
+}
+
 // One run of a program on a file; adds its figures to samples. When
 // first_frame is given and empty, the bytes of the first screen go into it.
 void run_once(const Program& program, const TestFile& file, bool with_idle,
@@ -432,11 +443,7 @@ void run_once(const Program& program, const TestFile& file, bool with_idle,
               std::string* first_frame) {
     std::vector<std::string> argv = program.command;
     argv.push_back(file.path);
-    glancer_test::PtyOptions options;
-    options.rows = terminal_rows;
-    options.columns = terminal_columns;
-    options.environment = program.environment;
-    options.environment.push_back("HOME=" + empty_home);
+    const glancer_test::PtyOptions options = run_options(program, empty_home);
     const std::string where = program.name + " on " + file.plan.label;
     const std::string& line_1 = file.probes.at(1);
     const std::string& line_2 = file.probes.at(2);
@@ -510,11 +517,7 @@ double typed_at_start_once(const Program& program, const TestFile& file, const K
                            Problems& problems) {
     std::vector<std::string> argv = program.command;
     argv.push_back(file.path);
-    glancer_test::PtyOptions options;
-    options.rows = terminal_rows;
-    options.columns = terminal_columns;
-    options.environment = program.environment;
-    options.environment.push_back("HOME=" + empty_home);
+    const glancer_test::PtyOptions options = run_options(program, empty_home);
     const std::string where = program.name + " on " + file.plan.label + ", " + what;
     Burst burst = Burst::from_now();
     Child session(argv, options);

@@ -16,7 +16,6 @@ namespace {
 using namespace glancer_e2e;
 using glancer_test::StrictTerminal;
 
-constexpr std::string_view down = "\x1b[B";
 constexpr std::string_view ask_cursor = "\x1b[6n";
 // Where the probe leaves the cursor on a terminal that draws it narrow, and
 // on one that draws it wide.

@@ -33,6 +33,14 @@ inline constexpr const char* binary = GLANCER_BINARY;
 
 // Keys as an xterm sends them.
 inline constexpr std::string_view escape = "\x1b";
+inline constexpr std::string_view page_down = "\x1b[6~";
+inline constexpr std::string_view page_up = "\x1b[5~";
+inline constexpr std::string_view up = "\x1b[A";
+inline constexpr std::string_view down = "\x1b[B";
+inline constexpr std::string_view right = "\x1b[C";
+inline constexpr std::string_view left = "\x1b[D";
+inline constexpr std::string_view end = "\x1b[F";
+inline constexpr std::string_view home = "\x1b[H";
 
 // Waits for the viewer's first whole screen: the status row, then the rest
 // of that presentation, until the viewer waits for a key. False when

@@ -17,16 +17,6 @@ namespace {
 using namespace glancer_e2e;
 using glancer_test::VtColour;
 
-// More keys as an xterm sends them.
-constexpr std::string_view page_down = "\x1b[6~";
-constexpr std::string_view page_up = "\x1b[5~";
-constexpr std::string_view up = "\x1b[A";
-constexpr std::string_view down = "\x1b[B";
-constexpr std::string_view right = "\x1b[C";
-constexpr std::string_view left = "\x1b[D";
-constexpr std::string_view end = "\x1b[F";
-constexpr std::string_view home = "\x1b[H";
-
 // A viewer running on a file of numbered lines.
 struct Viewer {
     TempDir dir;
