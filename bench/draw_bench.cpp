@@ -11,6 +11,7 @@
 
 #include "bench_text.hpp"
 #include "console/keys.hpp"
+#include "pc/boot.hpp"
 #include "pc/dos.hpp"
 #include "pc/machine.hpp"
 #include "pc/posix/display.hpp"

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "bench_text.hpp"
+#include "pc/boot.hpp"
 #include "pc/dos.hpp"
 #include "pc/host.hpp"
 #include "pc/machine.hpp"

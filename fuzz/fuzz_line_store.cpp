@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fuzz_input.hpp"
+#include "pc/boot.hpp"
 #include "pc/dos.hpp"
 #include "pc/machine.hpp"
 #include "viewer/line_store.hpp"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fuzz_input.hpp"
+#include "pc/boot.hpp"
 #include "pc/machine.hpp"
 #include "pc/video.hpp"
 #include "screen/text_screen.hpp"

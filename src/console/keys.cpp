@@ -1,7 +1,7 @@
 #include "console/keys.hpp"
 
+#include "pc/bios.hpp"
 #include "pc/dos.hpp"
-#include "pc/keyboard.hpp"
 
 namespace console {
 

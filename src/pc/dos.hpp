@@ -6,8 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
+
+#include "pc/dos_state.hpp"
 
 namespace pc::dos {
 
@@ -30,8 +31,6 @@ char** take_command_line(int argc, char** argv);
 // Stream buffer size of the run-time layer: large, so that loading a big
 // file costs few reads.
 inline constexpr std::size_t default_stream_buffer_bytes = 64 * 1024;
-
-struct TextStream; // an open file read in text mode, with its buffer
 
 // The name a file is opened by on the host system.
 std::string host_file_name(const char* name);
@@ -76,14 +75,6 @@ void close_all_files();
 
 // ---- Far heap (functions 48h and 4Ah) ----
 
-// A 32-bit far pointer into the machine's memory; 0 is null.
-struct FarPointer {
-    std::uint32_t address = 0;
-    explicit operator bool() const { return address != 0; }
-    friend bool operator==(const FarPointer&, const FarPointer&) = default;
-};
-static_assert(sizeof(FarPointer) == 4, "a far pointer takes four bytes, as on the PC");
-
 // Requests above this size give null.
 inline constexpr std::size_t far_heap_max_request = 65512;
 
@@ -122,28 +113,12 @@ bool stdin_status();
 
 // ---- Interrupt vectors (functions 35h and 25h) ----
 
-struct FarAddress {
-    std::uint16_t segment = 0;
-    std::uint16_t offset = 0;
-    friend bool operator==(const FarAddress&, const FarAddress&) = default;
-};
-
-using InterruptRoutine = void (*)();
-
-inline constexpr std::uint8_t ctrl_break_vector = 0x1B;
-inline constexpr std::uint8_t ctrl_c_vector = 0x23;
-
 FarAddress get_vector(std::uint8_t number);
 void set_vector(std::uint8_t number, FarAddress address);
 // The far address of one of the program's interrupt routines.
 FarAddress address_of(InterruptRoutine routine);
 
 // ---- INT 21h through a register block (function 33h, Ctrl-Break check) ----
-
-struct Registers {
-    std::uint16_t ax = 0, bx = 0, cx = 0, dx = 0, si = 0, di = 0;
-    std::uint16_t cflag = 0;
-};
 
 // Calls INT 21h with in's registers and gives DOS's registers back in out.
 void intdos(const Registers& in, Registers& out);

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/dos.hpp"
+#include "pc/dos_state.hpp"
 #include "pc/keyboard.hpp"
 #include "pc/video.hpp"
 

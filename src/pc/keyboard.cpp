@@ -2,9 +2,6 @@
 
 #include <algorithm>
 
-#include "pc/host.hpp"
-#include "pc/machine.hpp"
-
 namespace pc {
 
 bool keyboard_push(Keyboard& keyboard, std::uint16_t word) {
@@ -49,28 +46,6 @@ bool take_first_escape(KeyQueue& queue) {
     }
     queue.erase(escape);
     return true;
-}
-
-bool bios_key_status() {
-    return machine().keyboard.count != 0;
-}
-
-bool bios_peek_key(std::uint16_t& word) {
-    Keyboard& keyboard = machine().keyboard;
-    present();
-    host::poll_input(keyboard);
-    if (keyboard.count == 0) {
-        return false;
-    }
-    word = keyboard.words[keyboard.head];
-    return true;
-}
-
-std::uint16_t bios_read_key() {
-    while (!bios_key_status()) {
-        idle();
-    }
-    return keyboard_pop(machine().keyboard);
 }
 
 } // namespace pc

@@ -1,8 +1,8 @@
 // The program's entry: the machine starts, the viewer runs, the machine ends
 // with the viewer's exit code.
 
+#include "pc/boot.hpp"
 #include "pc/dos.hpp"
-#include "pc/machine.hpp"
 #include "viewer/run.hpp"
 
 int main(int argc, char** argv) {

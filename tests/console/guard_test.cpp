@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "console/guard.hpp"
+#include "pc/boot.hpp"
 #include "pc/machine.hpp"
 
 namespace {

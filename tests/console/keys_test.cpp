@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "console/keys.hpp"
+#include "pc/boot.hpp"
 #include "pc/keyboard.hpp"
 #include "pc/machine.hpp"
 

@@ -10,9 +10,9 @@
 #include <string_view>
 
 #include "console/guard.hpp"
+#include "pc/bios.hpp"
+#include "pc/boot.hpp"
 #include "pc/dos.hpp"
-#include "pc/keyboard.hpp"
-#include "pc/machine.hpp"
 
 // More than any address space holds: the allocation always fails.
 volatile std::size_t impossible_bytes = std::numeric_limits<std::size_t>::max() / 2;

@@ -1,7 +1,7 @@
 // The viewer on a machine with less far memory than the line table needs.
 
+#include "pc/boot.hpp"
 #include "pc/dos.hpp"
-#include "pc/machine.hpp"
 #include "viewer/run.hpp"
 
 // Below the 65,000 bytes of the line table.

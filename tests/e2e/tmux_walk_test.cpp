@@ -20,6 +20,7 @@
 
 #include "console/guard.hpp"
 #include "e2e/e2e.hpp"
+#include "pc/boot.hpp"
 #include "pc/dos.hpp"
 #include "pc/host.hpp"
 #include "pc/machine.hpp"

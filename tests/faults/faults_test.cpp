@@ -18,6 +18,7 @@
 #include "console/guard.hpp"
 
 #include "faults/scripted_system.hpp"
+#include "pc/boot.hpp"
 #include "pc/dos.hpp"
 #include "pc/machine.hpp"
 #include "support/pty_session.hpp"

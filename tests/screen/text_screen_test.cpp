@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "pc/boot.hpp"
 #include "pc/machine.hpp"
 #include "screen/text_screen.hpp"
 #include "support/terminal_checks.hpp"

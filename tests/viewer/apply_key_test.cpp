@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "pc/boot.hpp"
 #include "pc/host.hpp"
 #include "pc/machine.hpp"
 #include "viewer/view_loop.hpp"

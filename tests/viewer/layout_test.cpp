@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/boot.hpp"
 #include "pc/dos.hpp"
 #include "pc/machine.hpp"
 #include "support/terminal_checks.hpp"

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/boot.hpp"
 #include "pc/dos.hpp"
 #include "pc/machine.hpp"
 #include "support/pty_session.hpp"

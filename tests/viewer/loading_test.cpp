@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "pc/boot.hpp"
 #include "pc/dos.hpp"
 #include "pc/keyboard.hpp"
 #include "pc/machine.hpp"

@@ -10,7 +10,7 @@
 
 #include <termios.h>
 
-#include "pc/dos.hpp"
+#include "pc/dos_state.hpp"
 #include "pc/keyboard.hpp"
 #include "pc/posix/change_record.hpp"
 #include "pc/posix/display.hpp"

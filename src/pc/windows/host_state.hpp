@@ -12,7 +12,7 @@
 #include <windows.h>
 
 #include "pc/code_page.hpp"
-#include "pc/dos.hpp"
+#include "pc/dos_state.hpp"
 #include "pc/keyboard.hpp"
 
 namespace pc::windows {
