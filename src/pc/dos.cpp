@@ -227,8 +227,8 @@ void idle() {
     pc::idle();
 }
 
-bool console_present() {
-    return host::console_present();
+bool has_console() {
+    return host::has_console();
 }
 
 } // namespace pc::dos

@@ -1,6 +1,6 @@
 #pragma once
 // The DOS services that the program reaches, directly or through its
-// run-time layer: text-mode file reading, the far heap, console output, the
+// run-time layer: text-mode file reading, the far heap, standard output, the
 // standard-input status, interrupt vectors, the Ctrl-Break check flag and the
 // idle interrupt.
 
@@ -93,7 +93,7 @@ std::size_t far_blocks_in_use();
 // never count back). The machine starts with all of its far memory.
 void set_far_heap_budget(std::size_t bytes);
 
-// ---- Console output (function 40h on standard output) ----
+// ---- Standard output (function 40h) ----
 
 // Writes text to standard output with each line end as CR LF. On the
 // console it is shown at once, at the cursor, as a teletype shows it; in a
@@ -131,7 +131,7 @@ void idle();
 
 // ---- The display ----
 
-// Whether there is a terminal to show the screen on.
-bool console_present();
+// Whether there is a console to show the screen on.
+bool has_console();
 
 } // namespace pc::dos

@@ -40,21 +40,24 @@ void reset_headless();
 std::vector<std::string> arguments(int argc, char** argv);
 
 // ---- The console ----
+//
+// The console is the device the screen is shown on and the keys are read
+// from: the terminal on POSIX, the console window on Windows.
 
-// Whether boot found a terminal to show the screen on.
-bool console_present();
-// Whether the terminal is taken (from the first touch until it is given back).
+// Whether boot found a console to show the screen on.
+bool has_console();
+// Whether the console is taken (from the first touch until it is given back).
 bool console_taken();
-// The program touched the screen: take the terminal (raw input, cursor
-// hidden) if it is not taken yet and has not been given back.
-void touch_console();
+// The program touched the screen: takes the console (raw input, cursor
+// hidden) unless it is taken already or has been given back.
+void take_console();
 // Shows video on the terminal (only what changed since the last
 // presentation) and rings the terminal's bell video.pending_bells times.
 // Signals recorded since the last call are acted on first. False when the
 // terminal is not taken: nothing was shown and no bell rung.
 bool present(const Video& video);
 // Gives the terminal back as it was found: colours reset, screen blank,
-// cursor visible at the top left, settings restored. video is presented
+// cursor visible at the top left, settings as found. video is presented
 // first, so that nothing drawn is lost before the screen is blanked.
 void give_back_console(const Video& video);
 // Moves keystrokes already decoded into keyboard while it has room.

@@ -27,7 +27,7 @@ void idle() {
 }
 
 Video& touched_video() {
-    host::touch_console();
+    host::take_console();
     Video& video = machine().video;
     // Drawn on since the file was last read: the next read shows it first.
     video.drawn = true;

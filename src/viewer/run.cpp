@@ -29,7 +29,7 @@ int run(int argc, char** argv) {
         write_message("Can't open file\n");
         return 1;
     }
-    if (!pc::dos::console_present()) {
+    if (!pc::dos::has_console()) {
         constexpr std::string_view no_terminal = "Can't open terminal\n";
         pc::dos::write_stderr(no_terminal.data(), no_terminal.size());
         return 1;

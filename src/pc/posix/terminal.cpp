@@ -223,7 +223,7 @@ void probe_width(HostState& h) {
 
 // Takes the terminal: raw input (the Ctrl-C signal as the break check flag
 // has it), no output processing, cursor hidden.
-void take_console(HostState& h) {
+void take_now(HostState& h) {
     termios before{};
     if (!posix::sys::read_settings(h.tty, before)) {
         terminal_gone();
@@ -485,7 +485,7 @@ std::vector<std::string> arguments(int argc, char** argv) {
     return {argv + std::min(argc, 1), argv + argc};
 }
 
-bool console_present() {
+bool has_console() {
     return host_state().tty >= 0;
 }
 
@@ -493,10 +493,10 @@ bool console_taken() {
     return posix::console_state(host_state()) == ConsoleState::taken;
 }
 
-void touch_console() {
+void take_console() {
     HostState& h = host_state();
     if (posix::console_state(h) == ConsoleState::free && h.tty >= 0) {
-        take_console(h);
+        take_now(h);
     }
 }
 

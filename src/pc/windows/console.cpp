@@ -56,7 +56,7 @@ void close_if_valid(HANDLE handle) {
 // the cursor hidden; the next presentation draws every cell. Where the
 // console will not give a buffer of our own, the user's is drawn into, its
 // wrapping off. Each change is one the record of what was found undoes.
-void take_console(HostState& h) {
+void take_now(HostState& h) {
     DWORD input_mode = taken_input_mode;
     DWORD current = 0;
     if (GetConsoleMode(h.input, &current) && (current & ENABLE_PROCESSED_INPUT) != 0) {
@@ -154,7 +154,7 @@ void exit_process(int exit_code) {
     HostState& h = host_state();
     // Whatever is still changed on the console goes back with the process.
     const bool never_taken = windows::console_state(h) == ConsoleState::free;
-    windows::restore_found_console(h);
+    windows::give_back_found_console(h);
     if (never_taken) {
         wait_before_closing(h);
     }
@@ -179,7 +179,7 @@ std::vector<std::string> arguments(int argc, char** argv) {
     return given;
 }
 
-bool console_present() {
+bool has_console() {
     return valid(host_state().input);
 }
 
@@ -187,10 +187,10 @@ bool console_taken() {
     return windows::console_state(host_state()) == ConsoleState::taken;
 }
 
-void touch_console() {
+void take_console() {
     HostState& h = host_state();
     if (windows::console_state(h) == ConsoleState::free && valid(h.input)) {
-        take_console(h);
+        take_now(h);
     }
 }
 
@@ -210,7 +210,7 @@ void give_back_console(const Video& video) {
         return;
     }
     windows::present_now(h, video);
-    windows::restore_found_console(h);
+    windows::give_back_found_console(h);
 }
 
 } // namespace pc::host

@@ -27,7 +27,7 @@ BOOL WINAPI on_control_event(DWORD event) {
     case CTRL_BREAK_EVENT: {
         const bool interrupt = event == CTRL_C_EVENT;
         if ((interrupt ? h.interrupt_routine : h.quit_routine).load() == nullptr) {
-            restore_found_console(h);
+            give_back_found_console(h);
             return FALSE;
         }
         (interrupt ? h.pending.interrupt : h.pending.quit).store(true);
@@ -40,7 +40,7 @@ BOOL WINAPI on_control_event(DWORD event) {
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
-        restore_found_console(h);
+        give_back_found_console(h);
         return FALSE;
     default:
         return FALSE;
@@ -51,7 +51,7 @@ BOOL WINAPI on_control_event(DWORD event) {
 // process ends as it would have.
 LONG WINAPI on_unhandled_exception(EXCEPTION_POINTERS* exception) {
     HostState& h = host_state();
-    restore_found_console(h);
+    give_back_found_console(h);
     return h.found_filter != nullptr ? h.found_filter(exception) : EXCEPTION_CONTINUE_SEARCH;
 }
 
@@ -87,7 +87,7 @@ void write_failure(const char* message) {
 // The run ends for a failure: the console goes back, then one line goes to
 // standard error and the process ends with exit code 1.
 [[noreturn]] void end_by_failure(const char* message) {
-    restore_found_console(host_state());
+    give_back_found_console(host_state());
     write_failure(message);
     std::_Exit(1);
 }

@@ -14,7 +14,7 @@ namespace {
 // Makes the user's screen buffer show the colours found again, where the
 // console keeps one palette for every buffer and ours changed it. Only the
 // colours are put back: size and window stay as the user has them now.
-void restore_palette(const HostState& h) {
+void give_back_palette(const HostState& h) {
     const FoundConsole& f = h.found;
     CONSOLE_SCREEN_BUFFER_INFOEX now{};
     now.cbSize = sizeof now;
@@ -59,7 +59,7 @@ bool record_found_console(HANDLE input, HANDLE output, FoundConsole& found) {
     return true;
 }
 
-void restore_found_console(HostState& h) {
+void give_back_found_console(HostState& h) {
     ConsoleState taken = ConsoleState::taken;
     if (!h.state.compare_exchange_strong(taken, ConsoleState::given_back)) {
         return;
@@ -72,7 +72,7 @@ void restore_found_console(HostState& h) {
         // left to the end of the process, which closes it: another thread
         // may be drawing into it still.
         SetConsoleActiveScreenBuffer(h.output);
-        restore_palette(h);
+        give_back_palette(h);
     } else {
         blank_found_buffer(h);
     }

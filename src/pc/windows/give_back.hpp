@@ -17,6 +17,6 @@ bool record_found_console(HANDLE input, HANDLE output, FoundConsole& found);
 // buffer is left blank in the attributes found with the cursor at its top
 // left instead. Safe from any thread; only the first caller while the
 // console is taken does it.
-void restore_found_console(HostState& h);
+void give_back_found_console(HostState& h);
 
 } // namespace pc::windows
