@@ -66,6 +66,7 @@ void reset_headless(std::int16_t rows, std::int16_t columns, std::int16_t mode) 
     Machine& m = machine();
     m.video = make_video(rows, columns, mode);
     m.keyboard = Keyboard{};
+    m.drawn = false;
     // Far memory already taken stays with the process; only the books restart.
     m.dos.heap.budget = SIZE_MAX;
     m.dos.heap.blocks_in_use = 0;

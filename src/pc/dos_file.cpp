@@ -71,7 +71,7 @@ void fill(TextStream& stream) {
     // what was drawn first.
     if (!stream.read_before) {
         stream.read_before = true;
-        machine().video.drawn = false;
+        forget_drawn();
     }
     while (!host::file_ready(stream.descriptor)) {
         if (!wait_once(stream)) {
@@ -112,9 +112,8 @@ void fill(TextStream& stream) {
 // while it reads (its first view, before the rest of the file) is shown
 // first, before more is taken.
 bool refill(TextStream& stream) {
-    if (Video& video = machine().video; video.drawn && stream.read_before) {
-        video.drawn = false;
-        pc::present();
+    if (stream.read_before) {
+        present_drawn();
     }
     while (stream.start == stream.end && !stream.ended) {
         fill(stream);

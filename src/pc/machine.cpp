@@ -28,10 +28,21 @@ void idle() {
 
 Video& touched_video() {
     host::take_console();
-    Video& video = machine().video;
-    // Drawn on since the file was last read: the next read shows it first.
-    video.drawn = true;
-    return video;
+    Machine& m = machine();
+    m.drawn = true;
+    return m.video;
+}
+
+void present_drawn() {
+    Machine& m = machine();
+    if (m.drawn) {
+        m.drawn = false;
+        present();
+    }
+}
+
+void forget_drawn() {
+    machine().drawn = false;
 }
 
 void give_back_console() {

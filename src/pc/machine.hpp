@@ -12,6 +12,7 @@ struct Machine {
     Video video;
     Keyboard keyboard;
     Dos dos;
+    bool drawn = false; // the screen layer drew since present_drawn or forget_drawn
 };
 
 // The one machine of the process.
@@ -26,7 +27,13 @@ void idle();
 // The video memory for the screen layer, with the terminal taken on the
 // first touch.
 Video& touched_video();
-// Gives the terminal back, the video memory shown first.
+// Shows what the screen layer drew since it was last shown or forgotten, if
+// it drew: a read of a file shows the program's view before it takes more.
+void present_drawn();
+// Forgets what the screen layer drew so far: present_drawn does not show it
+// on its own, and the next presentation shows it with what follows.
+void forget_drawn();
+// Gives the console back, the video memory shown first.
 void give_back_console();
 
 } // namespace pc

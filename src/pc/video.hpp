@@ -65,7 +65,6 @@ struct Video {
     unsigned pending_bells = 0; // bells rung since the last presentation
     // The code page the display has loaded: the glyph every byte shows as.
     std::uint16_t code_page = default_code_page;
-    bool drawn = false; // the screen layer wrote here since a file read last showed it
 
     Cell& at(int row, int column) {
         return cells[static_cast<std::size_t>(row * columns + column)];

@@ -169,6 +169,7 @@ void restore_video_mode() {
     pc::Video& video = pc::machine().video;
     const pc::CursorShape shape = video.start_shape;
     video = pc::make_video(video.rows, video.columns, video.mode);
+    pc::forget_drawn(); // the fresh video memory holds nothing drawn
     video.start_shape = shape;
     video.shape = shape;
 }
