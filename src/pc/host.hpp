@@ -5,8 +5,8 @@
 // buffer to fill) and hands back what it found (the terminal's size and
 // display type), and the machine keeps its own state. The build picks the
 // host by platform, one folder each (src/pc/posix/ for POSIX); a host
-// implements every function declared here. With no terminal the console
-// calls do nothing, so tests run the machine as memory.
+// implements every function declared here. With no console its calls do
+// nothing, so tests run the machine as memory.
 
 #include <cstddef>
 #include <cstdint>
@@ -51,12 +51,12 @@ bool console_taken();
 // The program touched the screen: takes the console (raw input, cursor
 // hidden) unless it is taken already or has been given back.
 void take_console();
-// Shows video on the terminal (only what changed since the last
-// presentation) and rings the terminal's bell video.pending_bells times.
+// Shows video on the console (only what changed since the last
+// presentation) and rings the console's bell video.pending_bells times.
 // Signals recorded since the last call are acted on first. False when the
-// terminal is not taken: nothing was shown and no bell rung.
+// console is not taken: nothing was shown and no bell rung.
 bool present(const Video& video);
-// Gives the terminal back as it was found: colours reset, screen blank,
+// Gives the console back as it was found: colours reset, screen blank,
 // cursor visible at the top left, settings as found. video is presented
 // first, so that nothing drawn is lost before the screen is blanked.
 void give_back_console(const Video& video);
@@ -70,12 +70,12 @@ bool take_queued_escape();
 void poll_input(Keyboard& keyboard);
 // Waits for input or a signal (the caller has presented) and moves what was
 // typed into keyboard; the signals are acted on at the next presentation at
-// the latest. Returns at once when the terminal is not taken.
+// the latest. Returns at once when the console is not taken.
 void wait_for_input(Keyboard& keyboard);
 
 // ---- Standard streams ----
 
-// Whether standard output is the terminal.
+// Whether standard output is the console.
 bool stdout_is_console();
 // Bytes to standard output, at once: into a console as the display's
 // glyphs where the system's console takes characters rather than bytes,

@@ -18,13 +18,13 @@ struct Machine {
 // The one machine of the process.
 Machine& machine();
 
-// Shows the video memory on the terminal, if it is taken, with the bells
+// Shows the video memory on the console, if it is taken, with the bells
 // rung since the last presentation.
 void present();
 // Idle time: presents, then sleeps until input or a signal comes, filling
 // the keyboard buffer. Returns at once when keystrokes wait.
 void idle();
-// The video memory for the screen layer, with the terminal taken on the
+// The video memory for the screen layer, with the console taken on the
 // first touch.
 Video& touched_video();
 // Shows what the screen layer drew since it was last shown or forgotten, if

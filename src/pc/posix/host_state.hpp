@@ -18,6 +18,7 @@
 
 namespace pc::posix {
 
+// Whether the terminal, the host's console, is taken.
 enum class ConsoleState { free, taken, given_back };
 
 // Signals of fixed number whose default action ends the process (some with
