@@ -17,9 +17,9 @@
 // count the CPU time and context switches it spends meanwhile. The floor is
 // a small program (cat) that writes the bytes of GLANCER's first screen and
 // ends, started and read in the same way. A start is timed from the moment
-// before the fork to the read that takes the last byte of the screen; the
-// output is fed to the emulator only once it pauses, so that the emulator's
-// pace delays no read.
+// before the child is started to the read that takes the last byte of the
+// screen; the output is fed to the emulator only once it pauses, so that the
+// emulator's pace delays no read.
 
 #include <sys/utsname.h>
 
@@ -855,8 +855,8 @@ void print_report(std::ostream& out, const std::vector<FileResult>& results, int
         << " ms with no output once the screen shows what it\n"
         << "  should (the line looked for, and less's (END) prompt after End); its time is\n"
         << "  that of the read that took its last byte, from the key sent or, for a start,\n"
-        << "  from the moment before the fork. The emulator is given the output only once\n"
-        << "  it pauses, so its pace delays no read.\n";
+        << "  from the moment before the child is started. The emulator is given the output\n"
+        << "  only once it pauses, so its pace delays no read.\n";
     for (const FileResult& result : results) {
         print_file(out, result);
     }

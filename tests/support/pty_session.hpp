@@ -109,7 +109,7 @@ class PtySession {
 
     // The child's process id (also its session and process group).
     pid_t pid() const { return pid_; }
-    // The moment just before the child was forked: where a start's time
+    // The moment just before the child was started: where a start's time
     // begins, after the terminal and its screen were made ready.
     std::chrono::steady_clock::time_point started() const { return started_; }
     // The master side of the pty.
