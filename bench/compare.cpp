@@ -28,6 +28,7 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -732,7 +733,45 @@ void print_file(std::ostream& out, const FileResult& result) {
 struct TargetCheck {
     std::string text;
     bool met;
+    bool level = false; // not met by the medians, but not borne out round by round
 };
+
+// The chance that a fair coin tossed `tosses` times comes up heads at
+// least `heads` times.
+double upper_tail(int heads, int tosses) {
+    double chance = std::pow(0.5, tosses); // of no heads at all
+    double tail = 0.0;
+    for (int i = 0; i <= tosses; ++i) {
+        if (i >= heads) {
+            tail += chance;
+        }
+        chance = chance * (tosses - i) / (i + 1);
+    }
+    return tail;
+}
+
+// A time measure missed by the medians counts as missed only when GLANCER
+// took longer in so many of the rounds that chance would give it less often
+// than this (a one-sided sign test over the rounds, which pairs the two
+// programs' figures taken in the same spell of the machine).
+constexpr double miss_significance = 0.05;
+
+// Marks a time target that the medians miss as level when the rounds do not
+// bear the miss out, and says how many rounds GLANCER lost.
+void weigh_by_rounds(TargetCheck& check, const FileResult& result, Measure measure) {
+    const std::vector<double>& glancer = result.glancer[measure];
+    const std::vector<double>& less = result.less[measure];
+    const std::size_t rounds = std::min(glancer.size(), less.size());
+    int slower = 0;
+    for (std::size_t i = 0; i < rounds; ++i) {
+        slower += glancer[i] > less[i] ? 1 : 0;
+    }
+    check.text +=
+        "; slower in " + std::to_string(slower) + " of " + std::to_string(rounds) + " rounds";
+    if (!check.met && upper_tail(slower, static_cast<int>(rounds)) >= miss_significance) {
+        check.level = true;
+    }
+}
 
 // A ratio target: GLANCER at most as much as less.
 TargetCheck at_most_less(const FileResult& result, Measure measure, const char* what) {
@@ -753,8 +792,10 @@ TargetCheck at_most_less(const FileResult& result, Measure measure, const char* 
 std::vector<TargetCheck> targets_of(const FileResult& result) {
     std::vector<TargetCheck> checks;
     checks.push_back(at_most_less(result, first_screen_ms, "first complete screen"));
+    weigh_by_rounds(checks.back(), result, first_screen_ms);
     checks.push_back(at_most_less(result, page_down_bytes, "bytes per Page Down"));
     checks.push_back(at_most_less(result, page_down_at_start_ms, "Page Down typed at start"));
+    weigh_by_rounds(checks.back(), result, page_down_at_start_ms);
     checks.push_back(at_most_less(result, down_bytes, "bytes per Down"));
     const std::optional<double> end = result.glancer_median(end_ms);
     checks.push_back(
@@ -860,11 +901,16 @@ void print_report(std::ostream& out, const std::vector<FileResult>& results, int
     for (const FileResult& result : results) {
         print_file(out, result);
     }
-    out << "\ntargets (GLANCER)\n";
+    out << "\ntargets (GLANCER); a time target the medians miss is \"level\" unless GLANCER\n"
+        << "  took longer in so many rounds that chance would give it under "
+        << number_text(miss_significance * 100, 0) << " % of the time\n";
     for (const FileResult& result : results) {
         for (const TargetCheck& check : targets_of(result)) {
-            out << "  " << (check.met ? "met     " : "MISSED  ") << result.file.plan.label << ": "
-                << check.text << "\n";
+            out << "  "
+                << (check.met     ? "met     "
+                    : check.level ? "level   "
+                                  : "MISSED  ")
+                << result.file.plan.label << ": " << check.text << "\n";
         }
     }
     if (!problems.lines.empty()) {
