@@ -6,15 +6,20 @@
 //
 //     glancer_compare [--runs N] [--idle-runs N]
 //
-// Runs alternate between the two programs. For every file a run measures
+// The runs go in rounds: each round starts GLANCER, less and the harness's
+// floor once each, in an order turned from round to round. For every file a
+// run measures
 // the time to the first complete screen, the bytes written for Down, Page
 // Down and Right, the time and bytes for End and the peak resident memory,
 // and, in programs started afresh, the time to the screen that answers Page
 // Down or End typed at once after the start;
 // the first --idle-runs runs also leave the program idle for five seconds and
-// count the CPU time and context switches it spends meanwhile. Each run also
-// times the harness's own floor: a small program (cat) that writes the bytes
-// of GLANCER's first screen and ends, started and read in the same way.
+// count the CPU time and context switches it spends meanwhile. The floor is
+// a small program (cat) that writes the bytes of GLANCER's first screen and
+// ends, started and read in the same way. A start is timed from the moment
+// before the child is started to the read that takes the last byte of the
+// screen; the output is fed to the emulator only once it pauses, so that the
+// emulator's pace delays no read.
 
 #include <sys/utsname.h>
 
@@ -23,6 +28,7 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -179,6 +185,7 @@ struct Child {
     bool application_cursor = false;
     std::string tail; // the last bytes of the output, for a sequence split between reads
     std::string* record = nullptr; // when set, every byte of the output is added to it
+    std::string unseen;            // read from the terminal, not yet given to the screen
 
     Child(std::vector<std::string> argv, glancer_test::PtyOptions options)
         : pty(std::move(argv), std::move(options)) {}
@@ -194,8 +201,19 @@ struct Child {
         const std::size_t keep = application_cursor_on.size() - 1;
         tail = window.substr(window.size() > keep ? window.size() - keep : 0);
     }
+    // Gives the screen what was read since it was last brought up to date.
+    // While a response comes, the output is only read and timed; the
+    // emulator's work waits for a pause, so that its pace delays no read.
+    void catch_up() {
+        if (!unseen.empty()) {
+            pty.screen().feed(unseen);
+            watch(unseen);
+            unseen.clear();
+        }
+    }
     // Types a key as the terminal would send it now.
     void send(const Key& key) {
+        catch_up(); // the cursor-key mode as the program last set it
         if (key.cursor_final == 0) {
             pty.send(key.bytes);
             return;
@@ -217,12 +235,17 @@ struct Burst {
         const auto now = Clock::now();
         return {0, now, now};
     }
+    // Counts from the moment the session's program was started.
+    static Burst from_start(const Child& session) {
+        const auto start = session.pty.started();
+        return {0, start, start};
+    }
     // The time from `since` to the last byte.
     double ms() const { return std::chrono::duration<double, std::milli>(last - since).count(); }
 };
 
-// Waits up to `wait` for output and takes all that is there into the
-// session's screen; false when none came.
+// Waits up to `wait` for output and reads all that is there, timing each
+// read; the screen is given it later (Child::catch_up). False when none came.
 bool take_output(Child& session, Burst& burst, milliseconds wait) {
     pollfd master{session.pty.master_fd(), POLLIN, 0};
     const int ready = ::poll(&master, 1, static_cast<int>(wait.count()));
@@ -234,12 +257,11 @@ bool take_output(Child& session, Burst& burst, milliseconds wait) {
     for (;;) {
         const ssize_t got = ::read(session.pty.master_fd(), buffer.data(), buffer.size());
         if (got > 0) {
-            // The moment of the read, before the emulator's work on it.
+            // The moment the bytes were read, the emulator not yet involved.
             burst.last = Clock::now();
             burst.bytes += static_cast<std::size_t>(got);
             const std::string_view output(buffer.data(), static_cast<std::size_t>(got));
-            session.pty.screen().feed(output);
-            session.watch(output);
+            session.unseen.append(output);
             if (session.record != nullptr) {
                 session.record->append(output);
             }
@@ -274,6 +296,7 @@ bool drain(Child& session, Burst& burst, Clock::time_point deadline) {
 // Whether the screen shows the text, and not as the end of a longer number
 // (line 1's start must not be found in line 21's).
 bool shows(Child& session, const std::string& text) {
+    session.catch_up();
     const std::string screen = session.pty.screen().dump();
     for (std::size_t at = screen.find(text); at != std::string::npos;
          at = screen.find(text, at + 1)) {
@@ -436,11 +459,9 @@ glancer_test::PtyOptions run_options(const Program& program, const std::string& 
     return options;
 }
 
-// One run of a program on a file; adds its figures to samples. When
-// first_frame is given and empty, the bytes of the first screen go into it.
+// One run of a program on a file; adds its figures to samples.
 void run_once(const Program& program, const TestFile& file, bool with_idle,
-              const std::string& empty_home, Samples& samples, Problems& problems,
-              std::string* first_frame) {
+              const std::string& empty_home, Samples& samples, Problems& problems) {
     std::vector<std::string> argv = program.command;
     argv.push_back(file.path);
     const glancer_test::PtyOptions options = run_options(program, empty_home);
@@ -453,15 +474,11 @@ void run_once(const Program& program, const TestFile& file, bool with_idle,
         program.line_limit > 0 ? std::min(file.lines, program.line_limit) : file.lines;
     const std::string& last_line = file.probes.at(last_held);
 
-    Burst first = Burst::from_now();
     Child session(argv, options);
-    if (first_frame != nullptr && first_frame->empty()) {
-        session.record = first_frame;
-    }
+    Burst first = Burst::from_start(session);
     if (!settle_on(session, first, {line_1}, first.since + response_timeout)) {
         problems.add(where + ": the first screen did not show line 1");
     }
-    session.record = nullptr;
     samples[first_screen_ms].push_back(first.ms());
     samples[first_screen_bytes].push_back(static_cast<double>(first.bytes));
 
@@ -508,6 +525,27 @@ void run_once(const Program& program, const TestFile& file, bool with_idle,
     }
 }
 
+// A start of the program that is not counted: it brings the file into the
+// page cache before the rounds and gives the bytes of its first screen, which
+// the spawn floor writes.
+std::string first_screen_bytes_of(const Program& program, const TestFile& file,
+                                  const std::string& empty_home, Problems& problems) {
+    std::vector<std::string> argv = program.command;
+    argv.push_back(file.path);
+    Child session(argv, run_options(program, empty_home));
+    std::string frame;
+    session.record = &frame;
+    Burst first = Burst::from_start(session);
+    if (!settle_on(session, first, {file.probes.at(1)}, first.since + response_timeout)) {
+        problems.add(program.name + " on " + file.plan.label +
+                     ": the first screen did not show line 1");
+    }
+    session.record = nullptr;
+    session.send(program.quit_key);
+    session.pty.wait_exit(exit_timeout);
+    return frame;
+}
+
 // A key typed at once after the program is started, before it has shown
 // anything: the time from the start to the last byte of the screen that
 // answers it, which shows all of expected and not gone.
@@ -519,8 +557,8 @@ double typed_at_start_once(const Program& program, const TestFile& file, const K
     argv.push_back(file.path);
     const glancer_test::PtyOptions options = run_options(program, empty_home);
     const std::string where = program.name + " on " + file.plan.label + ", " + what;
-    Burst burst = Burst::from_now();
     Child session(argv, options);
+    Burst burst = Burst::from_start(session);
     session.send(key);
     if (!settle_on(session, burst, expected, burst.since + response_timeout)) {
         problems.add(where + ": the screen did not show all of what it should in time");
@@ -561,8 +599,8 @@ double floor_once(const std::string& frame_path, const std::string& line_1,
     options.rows = terminal_rows;
     options.columns = terminal_columns;
     options.environment.push_back("HOME=" + empty_home);
-    Burst first = Burst::from_now();
     Child session({"cat", frame_path}, options);
+    Burst first = Burst::from_start(session);
     if (!settle_on(session, first, {line_1}, first.since + response_timeout)) {
         problems.add("spawn floor: the first screen did not show line 1");
     }
@@ -695,7 +733,45 @@ void print_file(std::ostream& out, const FileResult& result) {
 struct TargetCheck {
     std::string text;
     bool met;
+    bool level = false; // not met by the medians, but not borne out round by round
 };
+
+// The chance that a fair coin tossed `tosses` times comes up heads at
+// least `heads` times.
+double upper_tail(int heads, int tosses) {
+    double chance = std::pow(0.5, tosses); // of no heads at all
+    double tail = 0.0;
+    for (int i = 0; i <= tosses; ++i) {
+        if (i >= heads) {
+            tail += chance;
+        }
+        chance = chance * (tosses - i) / (i + 1);
+    }
+    return tail;
+}
+
+// A time measure missed by the medians counts as missed only when GLANCER
+// took longer in so many of the rounds that chance would give it less often
+// than this (a one-sided sign test over the rounds, which pairs the two
+// programs' figures taken in the same spell of the machine).
+constexpr double miss_significance = 0.05;
+
+// Marks a time target that the medians miss as level when the rounds do not
+// bear the miss out, and says how many rounds GLANCER lost.
+void weigh_by_rounds(TargetCheck& check, const FileResult& result, Measure measure) {
+    const std::vector<double>& glancer = result.glancer[measure];
+    const std::vector<double>& less = result.less[measure];
+    const std::size_t rounds = std::min(glancer.size(), less.size());
+    int slower = 0;
+    for (std::size_t i = 0; i < rounds; ++i) {
+        slower += glancer[i] > less[i] ? 1 : 0;
+    }
+    check.text +=
+        "; slower in " + std::to_string(slower) + " of " + std::to_string(rounds) + " rounds";
+    if (!check.met && upper_tail(slower, static_cast<int>(rounds)) >= miss_significance) {
+        check.level = true;
+    }
+}
 
 // A ratio target: GLANCER at most as much as less.
 TargetCheck at_most_less(const FileResult& result, Measure measure, const char* what) {
@@ -716,8 +792,10 @@ TargetCheck at_most_less(const FileResult& result, Measure measure, const char* 
 std::vector<TargetCheck> targets_of(const FileResult& result) {
     std::vector<TargetCheck> checks;
     checks.push_back(at_most_less(result, first_screen_ms, "first complete screen"));
+    weigh_by_rounds(checks.back(), result, first_screen_ms);
     checks.push_back(at_most_less(result, page_down_bytes, "bytes per Page Down"));
     checks.push_back(at_most_less(result, page_down_at_start_ms, "Page Down typed at start"));
+    weigh_by_rounds(checks.back(), result, page_down_at_start_ms);
     checks.push_back(at_most_less(result, down_bytes, "bytes per Down"));
     const std::optional<double> end = result.glancer_median(end_ms);
     checks.push_back(
@@ -807,22 +885,32 @@ void print_report(std::ostream& out, const std::vector<FileResult>& results, int
         << "  the arrows and End are sent as a terminal then sends them: ESC O B, C, D, F.\n";
     out << "files: numbered lines of varied words ending CR LF, made afresh in a temporary\n"
         << "  folder and removed after use.\n";
-    out << "runs: " << runs << " of each program per file, alternating; idle phases in the first "
-        << idle_runs << ". Figures are min / median / max; the ratio is of the medians.\n"
+    out << "runs: " << runs
+        << " rounds per file, each starting GLANCER, less and the spawn floor once, in an\n"
+        << "  order turned each round, then the keys typed at start for both; idle phases in\n"
+        << "  the first " << idle_runs
+        << ". Figures are min / median / max; the ratio is of the medians.\n"
         << "spawn floor: cat writing GLANCER's first screen, started and read as the programs "
            "are.\n"
         << "A response is complete after " << quiet_time.count()
         << " ms with no output once the screen shows what it\n"
         << "  should (the line looked for, and less's (END) prompt after End); its time is\n"
-        << "  that of its last byte.\n";
+        << "  that of the read that took its last byte, from the key sent or, for a start,\n"
+        << "  from the moment before the child is started. The emulator is given the output\n"
+        << "  only once it pauses, so its pace delays no read.\n";
     for (const FileResult& result : results) {
         print_file(out, result);
     }
-    out << "\ntargets (GLANCER)\n";
+    out << "\ntargets (GLANCER); a time target the medians miss is \"level\" unless GLANCER\n"
+        << "  took longer in so many rounds that chance would give it under "
+        << number_text(miss_significance * 100, 0) << " % of the time\n";
     for (const FileResult& result : results) {
         for (const TargetCheck& check : targets_of(result)) {
-            out << "  " << (check.met ? "met     " : "MISSED  ") << result.file.plan.label << ": "
-                << check.text << "\n";
+            out << "  "
+                << (check.met     ? "met     "
+                    : check.level ? "level   "
+                                  : "MISSED  ")
+                << result.file.plan.label << ": " << check.text << "\n";
         }
     }
     if (!problems.lines.empty()) {
@@ -894,27 +982,31 @@ int main(int argc, char** argv) {
             std::cerr << "the generated file is too short to compare on\n";
             return 1;
         }
-        std::string first_frame;
         const std::string frame_path = work.path() + "/first-screen";
+        std::ofstream(frame_path, std::ios::binary)
+            << first_screen_bytes_of(programs[0], result.file, empty_home, problems);
+        // Each round starts GLANCER, less and the floor once, each round in
+        // a turned order (the one that went first goes last next time), so
+        // that a slow spell of the machine falls on all three alike.
+        constexpr int round_turns = 3;
         for (int run = 0; run < runs; ++run) {
             std::cerr << "   run " << run + 1 << " of " << runs << "\n";
-            for (int turn = 0; turn < 2; ++turn) {
-                // Each run starts with the other program than the run before.
-                const std::size_t which = static_cast<std::size_t>((run + turn) % 2);
+            for (int turn = 0; turn < round_turns; ++turn) {
+                const auto which = static_cast<std::size_t>((run + turn) % round_turns);
+                if (which == programs.size()) {
+                    result.floor_ms.push_back(
+                        floor_once(frame_path, result.file.probes.at(1), empty_home, problems));
+                    continue;
+                }
                 Samples& samples = which == 0 ? result.glancer : result.less;
                 run_once(programs[which], result.file, run < idle_runs, empty_home, samples,
-                         problems, which == 0 ? &first_frame : nullptr);
+                         problems);
             }
             for (int turn = 0; turn < 2; ++turn) {
                 const std::size_t which = static_cast<std::size_t>((run + turn) % 2);
                 typed_at_start(programs[which], result.file, empty_home,
                                which == 0 ? result.glancer : result.less, problems);
             }
-            if (run == 0) {
-                std::ofstream(frame_path, std::ios::binary) << first_frame;
-            }
-            result.floor_ms.push_back(
-                floor_once(frame_path, result.file.probes.at(1), empty_home, problems));
         }
         std::filesystem::remove(result.file.path);
         std::filesystem::remove(frame_path);

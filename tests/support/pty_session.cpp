@@ -12,6 +12,7 @@
 #include <fstream>
 #include <optional>
 #include <poll.h>
+#include <spawn.h>
 #include <stdexcept>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -365,6 +366,89 @@ int make_filled_pipe(const std::string& data) {
     return ends[0];
 }
 
+// What posix_spawn is given, set up and given back with it.
+struct SpawnSetup {
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    SpawnSetup() {
+        if (const int error = ::posix_spawn_file_actions_init(&actions); error != 0) {
+            throw std::system_error(error, std::generic_category(),
+                                    "posix_spawn_file_actions_init");
+        }
+        if (const int error = ::posix_spawnattr_init(&attributes); error != 0) {
+            ::posix_spawn_file_actions_destroy(&actions);
+            throw std::system_error(error, std::generic_category(), "posix_spawnattr_init");
+        }
+    }
+    ~SpawnSetup() {
+        ::posix_spawnattr_destroy(&attributes);
+        ::posix_spawn_file_actions_destroy(&actions);
+    }
+    SpawnSetup(const SpawnSetup&) = delete;
+    SpawnSetup& operator=(const SpawnSetup&) = delete;
+};
+
+// Throws a posix_spawn call's error, if it gave one.
+void check_spawn(int error, const char* what) {
+    if (error != 0) {
+        throw std::system_error(error, std::generic_category(), what);
+    }
+}
+
+// Starts the program in a new session with the terminal at slave_path as its
+// controlling terminal (a session leader takes the first terminal it opens)
+// and as its stdin, stdout and stderr, as the options say; gives its process
+// id and sets `started` to the moment just before. The C library starts
+// the child in the harness's own memory until exec, so no copy of the
+// harness's pages is made: a fork would copy its page tables and leave every
+// page to be copied on its next write, which costs the start about a
+// millisecond and the harness's reads after it.
+pid_t spawn_in_terminal(const ChildProgram& program, const char* slave_path,
+                        const PtyOptions& options, Clock::time_point& started) {
+    SpawnSetup setup;
+    posix_spawn_file_actions_t* const actions = &setup.actions;
+    check_spawn(::posix_spawn_file_actions_addopen(actions, STDERR_FILENO, slave_path, O_RDWR, 0),
+                "posix_spawn: the terminal");
+    check_spawn(
+        options.stdin_from_pty
+            ? ::posix_spawn_file_actions_adddup2(actions, STDERR_FILENO, STDIN_FILENO)
+            : ::posix_spawn_file_actions_addopen(actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0),
+        "posix_spawn: stdin");
+    check_spawn(options.stdout_file.empty()
+                    ? ::posix_spawn_file_actions_adddup2(actions, STDERR_FILENO, STDOUT_FILENO)
+                    : ::posix_spawn_file_actions_addopen(
+                          actions, STDOUT_FILENO, options.stdout_file.c_str(),
+                          O_WRONLY | O_CREAT | O_TRUNC, stdout_file_mode),
+                "posix_spawn: stdout");
+    if (!options.working_directory.empty()) {
+        check_spawn(
+            ::posix_spawn_file_actions_addchdir_np(actions, options.working_directory.c_str()),
+            "posix_spawn: chdir");
+    }
+    check_spawn(::posix_spawn_file_actions_addclosefrom_np(actions, STDERR_FILENO + 1),
+                "posix_spawn: closing descriptors");
+    // Default handling and an empty mask for every signal, since ignored
+    // signals and the mask survive exec.
+    sigset_t all;
+    sigfillset(&all);
+    sigset_t none;
+    sigemptyset(&none);
+    check_spawn(::posix_spawnattr_setsigdefault(&setup.attributes, &all), "posix_spawn: signals");
+    check_spawn(::posix_spawnattr_setsigmask(&setup.attributes, &none), "posix_spawn: mask");
+    check_spawn(::posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSID |
+                                                                  POSIX_SPAWN_SETSIGDEF |
+                                                                  POSIX_SPAWN_SETSIGMASK),
+                "posix_spawn: flags");
+    pid_t pid = -1;
+    started = Clock::now();
+    const int error = ::posix_spawn(&pid, program.path.c_str(), actions, &setup.attributes,
+                                    program.argv.data(), program.envp.data());
+    if (error != 0) {
+        throw std::system_error(error, std::generic_category(), "cannot start " + program.path);
+    }
+    return pid;
+}
+
 } // namespace
 
 std::vector<std::string> clean_environment(const std::vector<std::string>& overrides) {
@@ -398,7 +482,6 @@ std::vector<std::string> clean_environment(const std::vector<std::string>& overr
 
 PtySession::PtySession(std::vector<std::string> argv, PtyOptions options)
     : screen_(options.rows, options.columns), cursor_reply_(options.cursor_reply) {
-    std::array<int, 2> report{-1, -1};
     try {
         const ChildProgram program = prepare_program(std::move(argv), options.environment);
 
@@ -427,46 +510,12 @@ PtySession::PtySession(std::vector<std::string> argv, PtyOptions options)
         }
         set_non_blocking(master_fd_);
 
-        report = make_pipe();
-        pid_ = ::fork();
-        if (pid_ < 0) {
-            throw_errno("fork");
-        }
-        if (pid_ == 0) {
-            if (::setsid() < 0) {
-                child_fail(report[1], StartStep::session);
-            }
-            const int terminal = ::open(slave_path.data(), O_RDWR);
-            if (terminal < 0 || ::ioctl(terminal, TIOCSCTTY, 0) < 0) {
-                child_fail(report[1], StartStep::terminal);
-            }
-            const int input = options.stdin_from_pty ? terminal : ::open("/dev/null", O_RDONLY);
-            const int output = options.stdout_file.empty()
-                                   ? terminal
-                                   : ::open(options.stdout_file.c_str(),
-                                            O_WRONLY | O_CREAT | O_TRUNC, stdout_file_mode);
-            child_redirect(input, STDIN_FILENO, report[1]);
-            child_redirect(output, STDOUT_FILENO, report[1]);
-            child_redirect(terminal, STDERR_FILENO, report[1]);
-            if (!options.working_directory.empty() &&
-                ::chdir(options.working_directory.c_str()) < 0) {
-                child_fail(report[1], StartStep::directory);
-            }
-            child_exec(program, report[1]);
-        }
-        close_fd(report[1]);
-        const pid_t child = pid_;
-        pid_ = -1; // a failed start has been reaped by wait_for_start
-        wait_for_start(report[0], child, program.path);
-        pid_ = child;
-        close_fd(report[0]);
+        pid_ = spawn_in_terminal(program, slave_path.data(), options, started_);
         exit_fd_ = open_exit_fd(pid_);
     } catch (...) {
         if (pid_ > 0) {
             kill_and_reap(pid_);
         }
-        close_fd(report[0]);
-        close_fd(report[1]);
         close_fd(exit_fd_);
         close_fd(slave_fd_);
         close_fd(master_fd_);

@@ -109,6 +109,9 @@ class PtySession {
 
     // The child's process id (also its session and process group).
     pid_t pid() const { return pid_; }
+    // The moment just before the child was started: where a start's time
+    // begins, after the terminal and its screen were made ready.
+    std::chrono::steady_clock::time_point started() const { return started_; }
     // The master side of the pty.
     int master_fd() const { return master_fd_; }
 
@@ -127,8 +130,9 @@ class PtySession {
     int slave_fd_ = -1;  // held open so the settings outlive the child's close
     int exit_fd_ = -1;   // pidfd: readable once the child has ended; -1 if none
     pid_t pid_ = -1;
-    termios initial_settings_{};  // read before the child started
-    std::string cursor_reply_;    // see PtyOptions
+    std::chrono::steady_clock::time_point started_{}; // see started()
+    termios initial_settings_{};                      // read before the child started
+    std::string cursor_reply_;                        // see PtyOptions
     std::size_t asked_up_to_ = 0; // output_ searched for cursor questions so far
     bool reaped_ = false;
     int exit_code_ = -1; // valid once reaped_
