@@ -337,6 +337,24 @@ def screen_differences(windows_rows, posix_rows, codec="cp437"):
     return differences
 
 
+def wait_same_as_posix(run, what, accept, context=""):
+    """Waits until the Windows console shows what the POSIX build shows and
+    accept(console) holds too; returns that console. On a time-out the
+    Failure gives context, then the rows that still differ."""
+    last = []
+
+    def same():
+        console = run.windows_console()
+        if not console:
+            return False
+        last[:] = screen_differences(console[1], run.posix_screen())
+        return not last and accept(console) and console
+    try:
+        return wait_for(what, same)
+    except Failure:
+        raise Failure(context + "\n".join(last))
+
+
 def viewer_screen(run, height=ROWS):
     """The Windows console once the viewer has drawn its first screen: the
     header and status rows are there and two looks in a row agree."""
@@ -436,20 +454,11 @@ def case_key_walk(run):
         # A probe that attaches while the viewer is still drawing can stall
         # in wine for some seconds: the first look comes after the drawing.
         time.sleep(SETTLE_SECONDS)
-        last = []
-
-        def same():
-            console = run.windows_console()
-            if not console:
-                return False
-            last[:] = screen_differences(console[1], run.posix_screen())
-            # Every key of the walk moves the view: an unchanged screen is
-            # a key not yet seen.
-            return not last and console[1] != previous and console[1]
-        try:
-            previous = wait_for("the same screen", same)
-        except Failure:
-            raise Failure("after key %d (%r):\n%s" % (step + 1, key, "\n".join(last)))
+        # Every key of the walk moves the view: an unchanged screen is a key
+        # not yet seen.
+        previous = wait_same_as_posix(run, "the same screen",
+                                      lambda console: console[1] != previous,
+                                      "after key %d (%r):\n" % (step + 1, key))[1]
 
 
 def case_ctrl_c(run):
@@ -522,18 +531,8 @@ def case_scrolled(run):
     wait_for("the POSIX build's screen",
              lambda: row_text(run.posix_screen()[0]).startswith(" Line:"))
     run.keys("posix", "Down")
-    last = []
-
-    def same():
-        console = run.windows_console()
-        if not console:
-            return False
-        last[:] = screen_differences(console[1], run.posix_screen())
-        return not last and row_text(console[1][0]).startswith(" Line:  2 ") and console
-    try:
-        header, _ = wait_for("the whole screen after the scroll", same)
-    except Failure:
-        raise Failure("\n".join(last))
+    header, _ = wait_same_as_posix(run, "the whole screen after the scroll",
+                                   lambda console: row_text(console[1][0]).startswith(" Line:  2 "))
     expect(header["buffer"] == [str(COLUMNS), str(ROWS), "0"],
            "the viewer's buffer is %s, not the window's size" % header["buffer"])
     run.screenshot("scrolled")
