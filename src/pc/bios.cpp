@@ -1,6 +1,6 @@
 #include "pc/bios.hpp"
 
-#include "pc/host.hpp"
+#include "pc/console.hpp"
 #include "pc/keyboard.hpp"
 #include "pc/machine.hpp"
 
@@ -12,8 +12,7 @@ bool bios_key_status() {
 
 bool bios_peek_key(std::uint16_t& word) {
     Keyboard& keyboard = machine().keyboard;
-    present();
-    host::poll_input(keyboard);
+    poll_input();
     if (keyboard.count == 0) {
         return false;
     }

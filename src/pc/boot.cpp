@@ -45,7 +45,7 @@ std::string printable(std::string_view value) {
 }
 
 // The code page the environment names. A name that is no known page ends the
-// run at once, before any file or the terminal is touched.
+// run at once, before any file or the console is touched.
 const CodePage& code_page_from_environment() {
     const char* value = std::getenv(code_page_variable);
     const CodePage* page = find_code_page(value == nullptr ? "" : value);
@@ -67,6 +67,12 @@ void reset_headless(std::int16_t rows, std::int16_t columns, std::int16_t mode) 
     m.video = make_video(rows, columns, mode);
     m.keyboard = Keyboard{};
     m.drawn = false;
+    m.console.state = ConsoleState::free;
+    m.console.typed.clear();
+    m.console.breaks.interrupt = false;
+    m.console.breaks.quit = false;
+    m.console.interrupt_routine = nullptr;
+    m.console.quit_routine = nullptr;
     // Far memory already taken stays with the process; only the books restart.
     m.dos.heap.budget = SIZE_MAX;
     m.dos.heap.blocks_in_use = 0;
@@ -79,10 +85,10 @@ void reset_headless(std::int16_t rows, std::int16_t columns, std::int16_t mode) 
     reset_vectors(m.dos);
 }
 
-void boot(const char* terminal) {
+void boot() {
     const CodePage& page = code_page_from_environment();
     reset_vectors(machine().dos);
-    const host::TerminalFound found = host::boot(terminal, page.number);
+    const host::ConsoleFound found = host::boot(page.number, machine().console.breaks);
     machine().video = make_video(
         static_cast<std::int16_t>(std::clamp<int>(found.rows, min_rows, max_rows)),
         static_cast<std::int16_t>(std::clamp<int>(found.columns, min_columns, max_columns)),

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "pc/console.hpp"
 #include "pc/host.hpp"
 #include "pc/machine.hpp"
 
@@ -125,11 +126,9 @@ void write_stdout(const char* text, std::size_t length) {
         }
         out.push_back(text[i]);
     }
-    if (host::console_taken() && host::stdout_is_console()) {
+    if (console_taken() && host::stdout_is_console()) {
         // The console shows the text at the cursor, at once.
-        Video& video = machine().video;
-        teletype(video, out.data(), out.size());
-        present();
+        write_console(out.data(), out.size());
         return;
     }
     Dos& dos = machine().dos;
@@ -167,8 +166,7 @@ void write_stderr(const char* text, std::size_t length) {
 inline constexpr int stdin_status_wait_ms = -1;
 
 bool stdin_status() {
-    present();
-    return host::stdin_ready(stdin_status_wait_ms);
+    return wait_for_stdin(stdin_status_wait_ms);
 }
 
 FarAddress get_vector(std::uint8_t number) {
@@ -185,7 +183,7 @@ void set_vector(std::uint8_t number, FarAddress address) {
     if (address.segment == program_code_segment && address.offset < interrupt_routines_max) {
         routine = dos.routines[address.offset];
     }
-    host::set_break_disposition(number, routine);
+    set_break_routine(number, routine);
 }
 
 FarAddress address_of(InterruptRoutine routine) {

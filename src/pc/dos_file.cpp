@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "pc/console.hpp"
 #include "pc/dos.hpp"
 #include "pc/host.hpp"
 #include "pc/machine.hpp"
@@ -46,16 +47,11 @@ void give_up(TextStream& stream) {
 // meanwhile. False when an Escape typed gave up the reading: a file that
 // never sends (a silent pipe, a device) can still be left.
 bool wait_once(TextStream& stream) {
-    Keyboard& keyboard = machine().keyboard;
-    // Presenting also acts on the signals that ended the last wait: a
-    // continue after a stop repaints the screen at once.
-    pc::present();
-    if (host::file_ready(stream.descriptor)) {
+    if (pc::wait_for_file(stream.descriptor)) {
         return true;
     }
-    host::wait_for_file(stream.descriptor, keyboard);
-    // An Escape typed after the buffer filled waits in the host's queue.
-    return !(take_first_escape(keyboard) || host::take_queued_escape());
+    // An Escape typed after the buffer filled waits in the console's queue.
+    return !(take_first_escape(machine().keyboard) || take_queued_escape());
 }
 
 // Reads the next raw piece of the file into the buffer. The data is kept as

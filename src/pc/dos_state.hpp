@@ -86,7 +86,7 @@ inline constexpr std::uint16_t bios_segment = 0xF000;
 struct Dos {
     std::array<dos::FarAddress, 256> vectors{};                           // the vector table
     std::array<dos::InterruptRoutine, interrupt_routines_max> routines{}; // by offset
-    bool break_check = true; // the Ctrl-Break check flag when there is no terminal
+    bool break_check = true; // the Ctrl-Break check flag when there is no console
     FarHeap heap;
     std::vector<dos::TextStream*> open_files; // closed when the program ends
     struct Argument {

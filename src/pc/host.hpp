@@ -1,10 +1,13 @@
 #pragma once
-// What the machine asks of its host, the adapter to a real system and
-// terminal. The host serves the machine and never reaches into it: every
-// call is given what it works on (the video memory to show, the keyboard
-// buffer to fill) and hands back what it found (the terminal's size and
-// display type), and the machine keeps its own state. The build picks the
-// host by platform, one folder each (src/pc/posix/ for POSIX); a host
+// What the machine asks of its host, the adapter to a real system and its
+// console. The host serves the machine and never reaches into it: every
+// call is given what it works on (the video memory to show, the queue to
+// put typed keys in) and hands back what it found (the console's size and
+// display type). The rules of when the console is taken, shown, waited on
+// and given back are the machine's; the host carries out each call as it
+// comes, and may rely on the machine's order: the console is taken once,
+// shown only while taken and given back once. The build picks the host by
+// platform, one folder each (src/pc/posix/, src/pc/windows/); a host
 // implements every function declared here. With no console its calls do
 // nothing, so tests run the machine as memory.
 
@@ -14,24 +17,25 @@
 #include <string>
 #include <vector>
 
-#include "pc/dos_state.hpp"
+#include "pc/console_state.hpp"
 #include "pc/keyboard.hpp"
 #include "pc/video.hpp"
 
 namespace pc::host {
 
-// What the host found of the terminal at start.
-struct TerminalFound {
-    int rows = default_rows;                  // the terminal's size, or the PC's 80 x 25
+// What the host found of its console at start.
+struct ConsoleFound {
+    int rows = default_rows;                  // the console's size, or the PC's 80 x 25
     int columns = default_columns;            // when it does not say
     std::int16_t mode = monochrome_text_mode; // colour_text_mode when it shows colours
 };
 
-// Finds the terminal (the controlling one is /dev/tty), its size and
-// display type, with keys read in the display's code page; changes nothing
-// on it. A terminal that cannot address its cursor is no terminal here.
-TerminalFound boot(const char* terminal, std::uint16_t code_page);
-// Forgets any terminal: the machine then runs as memory only (tests).
+// Finds the process's console, its size and display type, with keys read in
+// the display's code page; changes nothing on it. A console that cannot
+// place its cursor is no console here. The break keys that come are
+// recorded in breaks, which lives as long as the process.
+ConsoleFound boot(std::uint16_t code_page, BreakEvents& breaks);
+// Forgets any console: the machine then runs as memory only (tests).
 void reset_headless();
 // Ends the process with this exit code.
 [[noreturn]] void exit_process(int exit_code);
@@ -46,32 +50,23 @@ std::vector<std::string> arguments(int argc, char** argv);
 
 // Whether boot found a console to show the screen on.
 bool has_console();
-// Whether the console is taken (from the first touch until it is given back).
-bool console_taken();
-// The program touched the screen: takes the console (raw input, cursor
-// hidden) unless it is taken already or has been given back.
-void take_console();
-// Shows video on the console (only what changed since the last
-// presentation) and rings the console's bell video.pending_bells times.
-// Signals recorded since the last call are acted on first. False when the
-// console is not taken: nothing was shown and no bell rung.
-bool present(const Video& video);
-// Gives the console back as it was found: colours reset, screen blank,
-// cursor visible at the top left, settings as found. video is presented
+// Takes the console: raw keys, the cursor hidden, the user's own screen
+// kept aside where the console can. Keys typed meanwhile go into typed.
+void take_console(KeyQueue& typed);
+// Shows video on the taken console (only what changed since the last
+// showing) and rings the console's bell video.pending_bells times. What the
+// console itself asked for since the last call (a new size, a stop) is
+// done first.
+void show(const Video& video);
+// Gives the taken console back as it was found: colours reset, screen
+// blank, cursor visible at the top left, settings as found. video is shown
 // first, so that nothing drawn is lost before the screen is blanked.
 void give_back_console(const Video& video);
-// Moves keystrokes already decoded into keyboard while it has room.
-void deliver_keys(Keyboard& keyboard);
-// Takes the first Escape keystroke out of those decoded that found the
-// keyboard full, the others staying in their order; false when none waits.
-bool take_queued_escape();
-// Moves what was typed into keyboard without waiting: the keys that came
-// while the program worked. Signals are acted on as after a wait.
-void poll_input(Keyboard& keyboard);
-// Waits for input or a signal (the caller has presented) and moves what was
-// typed into keyboard; the signals are acted on at the next presentation at
-// the latest. Returns at once when the console is not taken.
-void wait_for_input(Keyboard& keyboard);
+// Waits until keys are typed on the console (only when console: it is
+// taken), a break key or another signal comes, or the file (unless -1) can
+// be read at once, and decodes what was typed into typed. With wait false
+// it only looks: what was typed already is taken.
+void wait_for_input(KeyQueue& typed, bool console, int file, bool wait);
 
 // ---- Standard streams ----
 
@@ -85,20 +80,20 @@ void write_stdout_bytes(const char* bytes, std::size_t length);
 void write_stderr(const char* bytes, std::size_t length);
 // Whether input waits on standard input, waiting up to wait_ms for it; a
 // negative wait_ms waits until input or a signal comes, without looking
-// again meanwhile where the host can wait so (the caller acts on the signal
+// again meanwhile where the host can wait so (the caller acts on what came
 // and asks again).
 bool stdin_ready(int wait_ms);
 
 // ---- Ctrl-C and Ctrl-Break ----
 
-// Sends the signal of a vector (23h: SIGINT, 1Bh: SIGQUIT) to routine, or
-// back to the disposition found at start when routine is null. The routine
-// runs from the next presentation or wait, never inside the signal.
-void set_break_disposition(std::uint8_t vector, dos::InterruptRoutine routine);
-// The terminal's ISIG flag (whether Ctrl-C makes a signal); empty when there
-// is no terminal to ask.
+// Makes the break key of a vector (23h: Ctrl-C, 1Bh: Ctrl-Break) be caught
+// and recorded in the breaks given at boot, or act again as it did at start
+// (caught false).
+void set_break_disposition(std::uint8_t vector, bool caught);
+// Whether the console makes Ctrl-C a break key rather than a keystroke;
+// empty when there is no console to ask.
 std::optional<bool> break_check();
-// Sets the terminal's ISIG flag; nothing without a terminal.
+// Sets whether Ctrl-C is a break key; nothing without a console.
 void set_break_check(bool on);
 
 // ---- Memory ----
@@ -117,17 +112,11 @@ void prepare_memory(void* memory, std::size_t bytes);
 // ---- Files ----
 
 // A read-only descriptor for a regular file or device, -1 when it cannot be
-// opened (a directory cannot, nor the controlling terminal: it is the
+// opened (a directory cannot, nor the console: it is the
 // keyboard).
 int open_read_only(const char* name);
 // Whether a read would return at once (data, the end, or an error).
 bool file_ready(int descriptor);
-// Waits until a read of the file would return at once, input comes or a
-// signal does (the caller has presented): the signals are acted on at the
-// next presentation at the latest, and what was typed moves into keyboard,
-// so that a wait for a file that never has data can be left from the
-// keyboard.
-void wait_for_file(int descriptor, Keyboard& keyboard);
 // Bytes read into buffer; 0 at the end, -1 on an error.
 long read_file(int descriptor, void* buffer, std::size_t bytes);
 // Closes a descriptor from open_read_only.

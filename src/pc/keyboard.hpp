@@ -1,6 +1,6 @@
 #pragma once
 // The BIOS keyboard buffer: keystroke words (scan code high, character code
-// low), oldest first, filled by the host from the terminal's input.
+// low), oldest first, filled from what is typed on the console.
 
 #include <array>
 #include <cstddef>
@@ -40,7 +40,7 @@ inline bool is_escape(std::uint16_t word) {
     return (word & 0xFF) == escape_character;
 }
 
-// Keystrokes a host decoded that found the buffer full, oldest first.
+// Keystrokes decoded that found the buffer full, oldest first.
 using KeyQueue = std::deque<std::uint16_t>;
 // Moves keystrokes from queue into keyboard while it has room.
 void keyboard_fill(Keyboard& keyboard, KeyQueue& queue);

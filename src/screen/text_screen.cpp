@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "pc/console.hpp"
 #include "pc/machine.hpp"
 
 static_assert(screen::monochrome_video_mode == pc::monochrome_text_mode);

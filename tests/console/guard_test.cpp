@@ -14,6 +14,7 @@
 #include "console/guard.hpp"
 #include "pc/boot.hpp"
 #include "pc/machine.hpp"
+#include "pc/posix/host_state.hpp"
 
 namespace {
 
@@ -71,7 +72,8 @@ TEST(Guard, BreakSignalsDoNothingAndEverythingComesBack) {
         const auto quit_before = disposition(SIGQUIT);
 
         pc::reset_headless();
-        pc::boot(::ttyname(terminal.slave));
+        pc::posix::host_state().terminal = ::ttyname(terminal.slave);
+        pc::boot();
         const pc::dos::FarAddress int1b = pc::dos::get_vector(0x1B);
         const pc::dos::FarAddress int23 = pc::dos::get_vector(0x23);
         console::screen_open();

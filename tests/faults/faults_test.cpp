@@ -21,6 +21,7 @@
 #include "pc/boot.hpp"
 #include "pc/dos.hpp"
 #include "pc/machine.hpp"
+#include "pc/posix/host_state.hpp"
 #include "support/pty_session.hpp"
 #include "support/terminal_checks.hpp"
 #include "viewer/line_store.hpp"
@@ -133,7 +134,8 @@ TEST(StartFaults, ASignalRightAfterCtrlCIsTurnedOffStillGivesTheSettingsBack) {
         ::setsid();
         ::setenv("TERM", "xterm-256color", 1);
         scripted_faults().signal_after_isig_off = SIGTERM;
-        pc::boot(slave_path.c_str());
+        pc::posix::host_state().terminal = slave_path;
+        pc::boot();
         console::screen_open();
         ::_exit(0); // the signal ends the run before this
     }

@@ -21,6 +21,8 @@ add_test(NAME windows_console_input
 set_tests_properties(windows_console_input PROPERTIES ENVIRONMENT GLANCER_CONSOLE_REQUIRED=1
                                                       TIMEOUT 120)
 
+include(${CMAKE_CURRENT_LIST_DIR}/../machine/Machine.cmake)
+
 # End to end: the viewer under wine in a tmux window, its console read by
 # a probe that attaches to it, the POSIX build's screen as the reference.
 add_executable(console_probe windows/console_probe.cpp)

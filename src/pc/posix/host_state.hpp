@@ -10,16 +10,15 @@
 
 #include <termios.h>
 
-#include "pc/dos_state.hpp"
-#include "pc/keyboard.hpp"
+#include "pc/console_state.hpp"
 #include "pc/posix/change_record.hpp"
 #include "pc/posix/display.hpp"
 #include "pc/posix/key_decoder.hpp"
 
 namespace pc::posix {
 
-// Whether the terminal, the host's console, is taken.
-enum class ConsoleState { free, taken, given_back };
+// The terminal that boot opens, unless a test names another.
+inline constexpr const char* controlling_terminal = "/dev/tty";
 
 // Signals of fixed number whose default action ends the process (some with
 // a core dump); the terminal is given back before they do. The real-time
@@ -43,14 +42,13 @@ inline constexpr int fixed_ending_signals[] = {
 // One more than the highest signal number.
 inline constexpr int signal_number_end = NSIG;
 
-// Signals that came and wait to be acted on: each handler sets its flag,
-// wakes the wait, and does nothing more.
+// Signals of the terminal's own that came and wait to be acted on: each
+// handler sets its flag, wakes the wait, and does nothing more. The break
+// keys' signals (SIGINT, SIGQUIT) are recorded in the machine's BreakEvents.
 struct PendingSignals {
     volatile std::sig_atomic_t resized = 0;   // SIGWINCH: the size may have changed
     volatile std::sig_atomic_t stop = 0;      // SIGTSTP: a stop was asked for, and no SIGCONT since
     volatile std::sig_atomic_t continued = 0; // SIGCONT: the process goes on after a stop
-    volatile std::sig_atomic_t interrupt = 0; // SIGINT: Ctrl-C
-    volatile std::sig_atomic_t quit = 0;      // SIGQUIT: Ctrl-Break
 };
 
 // The dispositions found before the host installed its own handlers, put
@@ -65,14 +63,13 @@ struct FoundDispositions {
 };
 
 struct HostState {
-    int tty = -1;                // the controlling terminal, -1 when there is none
-    bool stdout_console = false; // standard output is a terminal
-    termios raw{};               // the settings while the terminal is taken
-    // A ConsoleState; read by the ending path's handler.
-    volatile std::sig_atomic_t state = static_cast<int>(ConsoleState::free);
-    ChangeRecord changes;    // what was changed on the terminal, with its undo
-    PendingSignals pending;  // signals not yet acted on
-    FoundDispositions found; // dispositions to put back
+    std::string terminal = controlling_terminal; // what boot opens
+    int tty = -1;                                // the terminal, -1 when there is none
+    bool stdout_console = false;                 // standard output is a terminal
+    termios raw{};                               // the settings while the terminal is taken
+    ChangeRecord changes;                        // what was changed on the terminal, with its undo
+    PendingSignals pending;                      // signals not yet acted on
+    FoundDispositions found;                     // dispositions to put back
     // The ending, resize, stop and continue handlers are in place: from the
     // first change to the terminal until it is given back for good.
     bool handlers_installed = false;
@@ -81,21 +78,14 @@ struct HostState {
     std::string enter_alternate; // to the alternate screen; empty where there is none
     std::string leave_alternate; // back to the user's own screen
     std::string ask_cursor;      // asks where the cursor is; empty: the glyphs' width is not asked
-    bool width_answer_due = false;                     // the width probe's answer has not come yet
-    Shown shown;                                       // what the terminal is known to show
-    KeyDecoder decoder;                                // input bytes to keystrokes
-    KeyQueue decoded;                                  // keystrokes that found the buffer full
-    std::string presentation;                          // the bytes of one presentation
-    dos::InterruptRoutine interrupt_routine = nullptr; // run for SIGINT, when set
-    dos::InterruptRoutine quit_routine = nullptr;      // run for SIGQUIT, when set
+    bool width_answer_due = false; // the width probe's answer has not come yet
+    Shown shown;                   // what the terminal is known to show
+    KeyDecoder decoder;            // input bytes to keystrokes
+    std::string presentation;      // the bytes of one presentation
+    BreakEvents* breaks = nullptr; // where SIGINT and SIGQUIT are recorded, from boot on
 };
 
 // The one host state of the process.
 HostState& host_state();
-
-// The console's state now.
-inline ConsoleState console_state(const HostState& h) {
-    return static_cast<ConsoleState>(h.state);
-}
 
 } // namespace pc::posix

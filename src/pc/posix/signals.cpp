@@ -98,10 +98,12 @@ void on_continue(int) {
     wake_idle();
 }
 
-// Records Ctrl-C (SIGINT) or Ctrl-Break (SIGQUIT).
+// Records Ctrl-C (SIGINT) or Ctrl-Break (SIGQUIT) for the machine.
 void on_break_signal(int signal_number) {
-    PendingSignals& pending = host_state().pending;
-    (signal_number == SIGINT ? pending.interrupt : pending.quit) = 1;
+    BreakEvents* breaks = host_state().breaks;
+    if (breaks != nullptr) {
+        (signal_number == SIGINT ? breaks->interrupt : breaks->quit).store(true);
+    }
     wake_idle();
 }
 
@@ -144,7 +146,7 @@ void install_ending(int signal_number, struct sigaction* found) {
     ::sigaction(signal_number, &action, nullptr);
 }
 
-// The signals whose handlers read the console's state.
+// The signals whose handlers read what is changed on the terminal.
 sigset_t console_signals() {
     sigset_t set = ending_signals();
     sigaddset(&set, SIGWINCH);
@@ -224,9 +226,6 @@ void ending_give_back() {
     // Whatever was changed goes back, also a change made before the
     // terminal was taken (the Ctrl-C signal turned off).
     give_back_changes_at_once(h.changes, h.tty);
-    if (console_state(h) == ConsoleState::taken) {
-        h.state = static_cast<int>(ConsoleState::given_back);
-    }
     errno = saved_errno;
 }
 

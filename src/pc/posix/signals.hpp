@@ -24,7 +24,7 @@ void drain_wake(const HostState& h);
 void install_console_handlers(HostState& h);
 // Puts back the dispositions that install_console_handlers found.
 void remove_console_handlers(HostState& h);
-// Makes SIGINT or SIGQUIT be recorded in h.pending.
+// Makes SIGINT or SIGQUIT be recorded in the machine's break events.
 void install_break_handler(int signal_number);
 
 // Makes an allocation that fails, and any exception that no one catches,
@@ -42,8 +42,8 @@ void ending_give_back();
 // Raises a signal with it unblocked, so that it acts at once.
 void raise_unblocked(int signal_number);
 
-// Holds back, for as long as it lives, the signals whose handlers read the
-// console's state, so that they never see it half changed.
+// Holds back, for as long as it lives, the signals whose handlers read what
+// is changed on the terminal, so that they never see it half changed.
 class HeldSignals {
   public:
     HeldSignals();

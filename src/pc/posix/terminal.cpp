@@ -38,8 +38,6 @@ namespace pc::host {
 
 namespace {
 
-using posix::ConsoleState;
-
 // Opens the pipe that wakes the wait, both ends close-on-exec and
 // non-blocking; -1 where that cannot be had.
 int open_wake_pipe(int (&ends)[2]) {
@@ -168,7 +166,6 @@ void apply_take(HostState& h) {
         posix::append_give_back(bytes);
         bytes += h.leave_alternate;
         posix::record_screen_change(h.changes, bytes);
-        h.state = static_cast<int>(ConsoleState::taken);
         // Should the settings not take, the keys still come, only cooked.
         posix::sys::apply_settings(h.tty, h.raw);
         bytes = on_alternate_screen ? std::string() : h.enter_alternate;
@@ -180,15 +177,15 @@ void apply_take(HostState& h) {
 }
 
 // Decodes bytes that came now into the queue of keystrokes (defined below).
-void decode(HostState& h, std::string_view bytes, std::int64_t now);
+void decode(HostState& h, KeyQueue& typed, std::string_view bytes, std::int64_t now);
 
 // Asks the terminal, once, whether it draws glyphs of ambiguous width two
 // cells wide, and if so presents those as ASCII. The answer is read off the
 // keyboard's bytes within a short wait; what was typed around it is decoded
-// as keys. A terminal that does not answer in time keeps the UTF-8 glyphs
+// as keys into typed. A terminal that does not answer in time keeps the UTF-8 glyphs
 // until its answer comes. The probe's glyphs are cleared by the first
 // presentation, which repaints everything.
-void probe_width(HostState& h) {
+void probe_width(HostState& h, KeyQueue& typed) {
     if (h.ask_cursor.empty() || h.shown.rows < posix::width_probe_row) {
         return;
     }
@@ -217,13 +214,13 @@ void probe_width(HostState& h) {
     h.caps.ambiguous_wide = posix::drawn_wide(column);
     h.width_answer_due = column == 0;
     if (!bytes.empty()) {
-        decode(h, bytes, now_ms());
+        decode(h, typed, bytes, now_ms());
     }
 }
 
 // Takes the terminal: raw input (the Ctrl-C signal as the break check flag
 // has it), no output processing, cursor hidden.
-void take_now(HostState& h) {
+void take_now(HostState& h, KeyQueue& typed) {
     termios before{};
     if (!posix::sys::read_settings(h.tty, before)) {
         terminal_gone();
@@ -237,7 +234,7 @@ void take_now(HostState& h) {
     h.raw.c_cc[VTIME] = 0;
     install_handlers_once(h);
     apply_take(h);
-    probe_width(h);
+    probe_width(h, typed);
 }
 
 // A stop asked for from outside: the terminal is given back, the process
@@ -275,26 +272,11 @@ void stop_here(HostState& h) {
     apply_take(h);
 }
 
-// Acts on the signals recorded since the last time: the break routines run,
-// and while the terminal is taken a stop stops, a continue takes the
-// terminal again (the shell may have set it its own way meanwhile) and a
-// resize reads the new size; both repaint everything.
+// Acts on the terminal's signals recorded since the last time, with the
+// terminal taken: a stop stops, a continue takes the terminal again (the
+// shell may have set it its own way meanwhile) and a resize reads the new
+// size; both repaint everything.
 void act_on_signals(HostState& h) {
-    if (h.pending.interrupt != 0) {
-        h.pending.interrupt = 0;
-        if (h.interrupt_routine != nullptr) {
-            h.interrupt_routine();
-        }
-    }
-    if (h.pending.quit != 0) {
-        h.pending.quit = 0;
-        if (h.quit_routine != nullptr) {
-            h.quit_routine();
-        }
-    }
-    if (posix::console_state(h) != ConsoleState::taken) {
-        return;
-    }
     if (h.pending.stop != 0) {
         stop_here(h);
     }
@@ -329,27 +311,27 @@ void present_now(HostState& h, const Video& video) {
 
 // Feeds the decoder bytes that came now, or tells it that its time ran out
 // (no bytes), and queues the keystrokes it completes.
-void decode(HostState& h, std::string_view bytes, std::int64_t now) {
+void decode(HostState& h, KeyQueue& typed, std::string_view bytes, std::int64_t now) {
     std::vector<std::uint16_t> words;
     if (bytes.empty()) {
         posix::decode_expire(h.decoder, now, words);
     } else {
         posix::decode_keys(h.decoder, bytes, now, words);
     }
-    h.decoded.insert(h.decoded.end(), words.begin(), words.end());
+    typed.insert(typed.end(), words.begin(), words.end());
 }
 
 // Decodes bytes read from the terminal. While the terminal's answer to the
 // width probe is still due (it came too late for the probe's wait, as over a
 // slow link) it is looked for among them first; a wide answer then repaints
 // everything in the narrow form.
-void decode_read(HostState& h, const char* bytes, std::size_t length) {
+void decode_read(HostState& h, KeyQueue& typed, const char* bytes, std::size_t length) {
     if (!h.width_answer_due) {
-        decode(h, {bytes, length}, now_ms());
+        decode(h, typed, {bytes, length}, now_ms());
         return;
     }
-    std::string typed(bytes, length);
-    const int column = posix::take_cursor_report(typed);
+    std::string answered(bytes, length);
+    const int column = posix::take_cursor_report(answered);
     if (column > 0) {
         h.width_answer_due = false;
         if (posix::drawn_wide(column)) {
@@ -357,7 +339,7 @@ void decode_read(HostState& h, const char* bytes, std::size_t length) {
             h.shown.valid = false;
         }
     }
-    decode(h, typed, now_ms());
+    decode(h, typed, answered, now_ms());
 }
 
 // Opens a closed standard stream on /dev/null, so that no file the machine
@@ -378,53 +360,18 @@ void fill_closed_standard_streams() {
     }
 }
 
-// Waits for input on the taken terminal, a signal, or the file (when file
-// is not -1) to be ready to read, and moves what was typed into keyboard.
-// Without the terminal taken only the file and the signals are waited for.
-// With wait false it only looks: what was typed already is taken.
-void wait_for_input_or_file(HostState& h, Keyboard& keyboard, int file, bool wait = true) {
-    const bool taken = posix::console_state(h) == ConsoleState::taken;
-    // poll passes over the entries whose descriptor is negative.
-    pollfd watched[3] = {
-        {taken ? h.tty : -1, POLLIN, 0}, {h.wake[0], POLLIN, 0}, {file, POLLIN, 0}};
-    const int timeout = !wait ? 0 : taken ? posix::decode_timeout(h.decoder, now_ms()) : -1;
-    const int ready = posix::sys::poll(watched, 3, timeout);
-    if (ready < 0) {
-        return; // a signal came: it is acted on at the next presentation
-    }
-    if (ready == 0) {
-        // A lone ESC whose delay has run out becomes Escape; one still
-        // within its delay waits on.
-        decode(h, {}, now_ms());
-    }
-    if ((watched[1].revents & POLLIN) != 0) {
-        posix::drain_wake(h);
-    }
-    if ((watched[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
-        char bytes[input_chunk_bytes];
-        const ssize_t n = posix::sys::retry_interrupted(
-            [&] { return posix::sys::read(h.tty, bytes, sizeof bytes); });
-        if (n == 0 || (n < 0 && errno != EAGAIN)) {
-            terminal_gone();
-        }
-        if (n > 0) {
-            decode_read(h, bytes, static_cast<std::size_t>(n));
-        }
-    }
-    deliver_keys(keyboard);
-}
-
 } // namespace
 
-TerminalFound boot(const char* terminal, std::uint16_t code_page) {
+ConsoleFound boot(std::uint16_t code_page, BreakEvents& breaks) {
     HostState& h = host_state();
+    h.breaks = &breaks;
     posix::install_failure_handlers();
     fill_closed_standard_streams();
     h.stdout_console = ::isatty(STDOUT_FILENO) == 1;
     ::sigaction(SIGINT, nullptr, &h.found.interrupt);
     ::sigaction(SIGQUIT, nullptr, &h.found.quit);
     const int tty = posix::sys::retry_interrupted(
-        [&] { return posix::sys::open(terminal, O_RDWR | O_NOCTTY | O_CLOEXEC); });
+        [&] { return posix::sys::open(h.terminal.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC); });
     termios settings{};
     if (tty >= 0 && posix::sys::read_settings(tty, settings)) {
         h.tty = tty;
@@ -433,7 +380,7 @@ TerminalFound boot(const char* terminal, std::uint16_t code_page) {
         // leaves nothing to do.
         posix::sys::close(tty);
     }
-    TerminalFound found;
+    ConsoleFound found;
     if (h.tty >= 0) {
         terminal_size(h.tty, found.rows, found.columns);
         found.mode = read_display(h, code_page);
@@ -461,13 +408,12 @@ void reset_headless() {
         posix::sys::close(h.tty);
     }
     remove_handlers(h);
+    h.terminal = posix::controlling_terminal;
     h.tty = -1;
     h.stdout_console = false;
-    h.state = static_cast<int>(ConsoleState::free);
     h.changes.settings_changed = 0;
     h.changes.screen_changed = 0;
     h.pending = {};
-    h.decoded.clear();
     h.shown = {};
     h.width_answer_due = false;
 }
@@ -489,83 +435,74 @@ bool has_console() {
     return host_state().tty >= 0;
 }
 
-bool console_taken() {
-    return posix::console_state(host_state()) == ConsoleState::taken;
+void take_console(KeyQueue& typed) {
+    take_now(host_state(), typed);
 }
 
-void take_console() {
-    HostState& h = host_state();
-    if (posix::console_state(h) == ConsoleState::free && h.tty >= 0) {
-        take_now(h);
-    }
-}
-
-bool present(const Video& video) {
+void show(const Video& video) {
     HostState& h = host_state();
     act_on_signals(h);
-    if (posix::console_state(h) != ConsoleState::taken) {
-        return false;
-    }
     present_now(h, video);
-    return true;
 }
 
 void give_back_console(const Video& video) {
     HostState& h = host_state();
-    if (posix::console_state(h) != ConsoleState::taken) {
-        return;
-    }
     // An ending signal that comes meanwhile gives back what is left and
-    // ends the process, however long the terminal takes to drain: the
-    // signals are held only while the state changes.
+    // ends the process, however long the terminal takes to drain.
     present_now(h, video);
     posix::give_back_changes(h.changes, h.tty);
-    const posix::HeldSignals held;
-    h.state = static_cast<int>(ConsoleState::given_back);
     remove_handlers(h);
 }
 
-void deliver_keys(Keyboard& keyboard) {
-    keyboard_fill(keyboard, host_state().decoded);
-}
-
-bool take_queued_escape() {
-    return take_first_escape(host_state().decoded);
-}
-
-void wait_for_input(Keyboard& keyboard) {
+void wait_for_input(KeyQueue& typed, bool console, int file, bool wait) {
     HostState& h = host_state();
-    if (posix::console_state(h) != ConsoleState::taken) {
+    const bool watch_terminal = console && h.tty >= 0;
+    // Without the terminal and without a file only the signals could end a
+    // wait: there is nothing to wait for.
+    if (!watch_terminal && file < 0) {
         return;
     }
-    wait_for_input_or_file(h, keyboard, -1);
-}
-
-void poll_input(Keyboard& keyboard) {
-    HostState& h = host_state();
-    if (posix::console_state(h) != ConsoleState::taken) {
-        deliver_keys(keyboard);
-        return;
+    // poll passes over the entries whose descriptor is negative.
+    pollfd watched[3] = {
+        {watch_terminal ? h.tty : -1, POLLIN, 0}, {h.wake[0], POLLIN, 0}, {file, POLLIN, 0}};
+    const int timeout = !wait            ? 0
+                        : watch_terminal ? posix::decode_timeout(h.decoder, now_ms())
+                                         : -1;
+    const int ready = posix::sys::poll(watched, 3, timeout);
+    if (ready < 0) {
+        return; // a signal came: the caller acts on it
     }
-    wait_for_input_or_file(h, keyboard, -1, false);
+    if (ready == 0 && watch_terminal) {
+        // A lone ESC whose delay has run out becomes Escape; one still
+        // within its delay waits on.
+        decode(h, typed, {}, now_ms());
+    }
+    if ((watched[1].revents & POLLIN) != 0) {
+        posix::drain_wake(h);
+    }
+    if ((watched[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+        char bytes[input_chunk_bytes];
+        const ssize_t n = posix::sys::retry_interrupted(
+            [&] { return posix::sys::read(h.tty, bytes, sizeof bytes); });
+        if (n == 0 || (n < 0 && errno != EAGAIN)) {
+            terminal_gone();
+        }
+        if (n > 0) {
+            decode_read(h, typed, bytes, static_cast<std::size_t>(n));
+        }
+    }
 }
 
-void wait_for_file(int descriptor, Keyboard& keyboard) {
-    wait_for_input_or_file(host_state(), keyboard, descriptor);
-}
-
-void set_break_disposition(std::uint8_t vector, dos::InterruptRoutine routine) {
+void set_break_disposition(std::uint8_t vector, bool caught) {
     HostState& h = host_state();
     const bool interrupt = vector == dos::ctrl_c_vector;
     const int signal_number = interrupt ? SIGINT : SIGQUIT;
-    (interrupt ? h.interrupt_routine : h.quit_routine) = routine;
-    if (routine == nullptr) {
+    if (!caught) {
         ::sigaction(signal_number, interrupt ? &h.found.interrupt : &h.found.quit, nullptr);
         return;
     }
     posix::install_break_handler(signal_number);
 }
-
 std::optional<bool> break_check() {
     const HostState& h = host_state();
     termios settings{};

@@ -1,6 +1,5 @@
 // The process's console: finding it, taking it, showing the video memory in
-// it, acting on the control events recorded meanwhile, and giving it back;
-// and the process's arguments and end.
+// it and giving it back; and the process's arguments and end.
 
 #include <cstdlib>
 
@@ -28,7 +27,6 @@ namespace pc::host {
 
 namespace {
 
-using windows::ConsoleState;
 using windows::host_state;
 using windows::HostState;
 using windows::valid;
@@ -63,7 +61,7 @@ void take_now(HostState& h) {
         input_mode |= ENABLE_PROCESSED_INPUT;
     }
     windows::install_control_handlers(h);
-    h.state.store(ConsoleState::taken);
+    h.changed.store(true);
     // Should a mode not take, the keys still come and the screen is still
     // drawn, only less exactly: nothing better can be done.
     SetConsoleMode(h.input, input_mode);
@@ -101,9 +99,9 @@ void wait_before_closing(const HostState& h) {
 
 } // namespace
 
-TerminalFound boot(const char* /*terminal: the console is the process's own*/,
-                   std::uint16_t code_page) {
+ConsoleFound boot(std::uint16_t code_page, BreakEvents& breaks) {
     HostState& h = host_state();
+    h.breaks = &breaks;
     windows::install_failure_handlers();
     const HANDLE stdout_handle = GetStdHandle(STD_OUTPUT_HANDLE);
     DWORD mode = 0;
@@ -111,7 +109,7 @@ TerminalFound boot(const char* /*terminal: the console is the process's own*/,
     h.code_page = code_page;
     const HANDLE input = open_console_device(L"CONIN$");
     const HANDLE output = open_console_device(L"CONOUT$");
-    TerminalFound found;
+    ConsoleFound found;
     found.mode = colour_text_mode;
     if (!windows::record_found_console(input, output, h.found)) {
         // No console: the machine runs without one.
@@ -143,17 +141,15 @@ void reset_headless() {
     h.wrote_to_console = false;
     h.stdout_console = false;
     h.code_page = default_code_page;
-    h.state.store(ConsoleState::free);
-    h.pending.interrupt.store(false);
-    h.pending.quit.store(false);
-    h.decoded.clear();
+    h.changed.store(false);
     h.shown = {};
 }
 
 void exit_process(int exit_code) {
     HostState& h = host_state();
     // Whatever is still changed on the console goes back with the process.
-    const bool never_taken = windows::console_state(h) == ConsoleState::free;
+    // The console was taken when a screen buffer was chosen to draw into.
+    const bool never_taken = !valid(h.screen);
     windows::give_back_found_console(h);
     if (never_taken) {
         wait_before_closing(h);
@@ -183,33 +179,22 @@ bool has_console() {
     return valid(host_state().input);
 }
 
-bool console_taken() {
-    return windows::console_state(host_state()) == ConsoleState::taken;
+void take_console(KeyQueue& /*typed: nothing is read while taking*/) {
+    take_now(host_state());
 }
 
-void take_console() {
+void show(const Video& video) {
     HostState& h = host_state();
-    if (windows::console_state(h) == ConsoleState::free && valid(h.input)) {
-        take_now(h);
+    // Given back meanwhile by another thread (the console is closing):
+    // nothing more is drawn.
+    if (h.changed.load()) {
+        windows::present_now(h, video);
     }
-}
-
-bool present(const Video& video) {
-    HostState& h = host_state();
-    windows::act_on_events(h);
-    if (windows::console_state(h) != ConsoleState::taken) {
-        return false;
-    }
-    windows::present_now(h, video);
-    return true;
 }
 
 void give_back_console(const Video& video) {
     HostState& h = host_state();
-    if (windows::console_state(h) != ConsoleState::taken) {
-        return;
-    }
-    windows::present_now(h, video);
+    show(video);
     windows::give_back_found_console(h);
 }
 

@@ -16,8 +16,8 @@ namespace pc::windows {
 namespace {
 
 // The console's control events, on the handler's own thread. Ctrl-C and
-// Ctrl-Break with a routine set are recorded for it and handled; without
-// one, the console is given back and the ending is the one found.
+// Ctrl-Break, when caught, are recorded for the machine and handled; when
+// not, the console is given back and the ending is the one found.
 // Closing, logging off and shutting down give the console back before the
 // process ends.
 BOOL WINAPI on_control_event(DWORD event) {
@@ -26,11 +26,11 @@ BOOL WINAPI on_control_event(DWORD event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT: {
         const bool interrupt = event == CTRL_C_EVENT;
-        if ((interrupt ? h.interrupt_routine : h.quit_routine).load() == nullptr) {
+        if (!(interrupt ? h.interrupt_caught : h.quit_caught).load() || h.breaks == nullptr) {
             give_back_found_console(h);
             return FALSE;
         }
-        (interrupt ? h.pending.interrupt : h.pending.quit).store(true);
+        (interrupt ? h.breaks->interrupt : h.breaks->quit).store(true);
         // Without the event the routine still runs, at the next presentation.
         if (h.wake != nullptr) {
             SetEvent(h.wake);
@@ -130,27 +130,14 @@ void install_failure_handlers() {
     std::set_terminate(on_uncaught_exception);
 }
 
-void act_on_events(HostState& h) {
-    if (h.pending.interrupt.exchange(false)) {
-        if (const dos::InterruptRoutine routine = h.interrupt_routine.load()) {
-            routine();
-        }
-    }
-    if (h.pending.quit.exchange(false)) {
-        if (const dos::InterruptRoutine routine = h.quit_routine.load()) {
-            routine();
-        }
-    }
-}
-
 } // namespace pc::windows
 
 namespace pc::host {
 
-void set_break_disposition(std::uint8_t vector, dos::InterruptRoutine routine) {
+void set_break_disposition(std::uint8_t vector, bool caught) {
     windows::HostState& h = windows::host_state();
-    (vector == dos::ctrl_c_vector ? h.interrupt_routine : h.quit_routine).store(routine);
-    if (routine != nullptr) {
+    (vector == dos::ctrl_c_vector ? h.interrupt_caught : h.quit_caught).store(caught);
+    if (caught) {
         windows::install_control_handlers(h);
     }
 }

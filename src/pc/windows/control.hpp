@@ -1,8 +1,7 @@
 #pragma once
 // The console's control events and the last chance of a crash. The control
 // handler runs on a thread of its own: for Ctrl-C and Ctrl-Break it only
-// records the event and wakes the wait, and the presentation and the wait
-// run the program's routines; closing the console, logging off, shutting
+// records the event for the machine and wakes the wait; closing the console, logging off, shutting
 // down and an exception nothing handled give the console back first.
 
 #include "pc/windows/host_state.hpp"
@@ -15,8 +14,5 @@ void install_control_handlers(HostState& h);
 // give the console back, write one line on standard error and end the
 // process with exit code 1.
 void install_failure_handlers();
-// Runs the routines of the Ctrl-C and Ctrl-Break events recorded since the
-// last call.
-void act_on_events(HostState& h);
 
 } // namespace pc::windows

@@ -81,17 +81,23 @@ bool file_ready(int descriptor) {
     return !valid(handle) || windows::handle_ready(handle, 0);
 }
 
-void wait_for_file(int descriptor, Keyboard& keyboard) {
+void wait_for_input(KeyQueue& typed, bool console, int file, bool wait) {
     windows::HostState& h = windows::host_state();
-    const HANDLE file = file_handle(descriptor);
-    if (!valid(file) || windows::handle_ready(file, 0)) {
-        return;
+    DWORD wait_ms = wait ? INFINITE : 0;
+    if (file >= 0) {
+        const HANDLE handle = file_handle(file);
+        if (!valid(handle) || windows::handle_ready(handle, 0)) {
+            return;
+        }
+        wait_ms = wait ? file_wait_ms : 0;
+        if (!console || !valid(h.input)) {
+            windows::handle_ready(handle, wait_ms);
+            return;
+        }
     }
-    if (windows::console_state(h) != windows::ConsoleState::taken) {
-        windows::handle_ready(file, file_wait_ms);
-        return;
+    if (console && valid(h.input)) {
+        windows::wait_for_console(h, typed, wait_ms);
     }
-    windows::wait_for_console(h, keyboard, file_wait_ms);
 }
 
 long read_file(int descriptor, void* buffer, std::size_t bytes) {

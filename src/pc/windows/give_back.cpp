@@ -60,8 +60,7 @@ bool record_found_console(HANDLE input, HANDLE output, FoundConsole& found) {
 }
 
 void give_back_found_console(HostState& h) {
-    ConsoleState taken = ConsoleState::taken;
-    if (!h.state.compare_exchange_strong(taken, ConsoleState::given_back)) {
+    if (!h.changed.exchange(false)) {
         return;
     }
     // On the way out nothing more can be done about a call that fails: each

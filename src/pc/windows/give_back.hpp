@@ -16,7 +16,7 @@ bool record_found_console(HANDLE input, HANDLE output, FoundConsole& found);
 // page found. Where the host had to draw into the user's buffer, that
 // buffer is left blank in the attributes found with the cursor at its top
 // left instead. Safe from any thread; only the first caller while the
-// console is taken does it.
+// console is changed does it.
 void give_back_found_console(HostState& h);
 
 } // namespace pc::windows

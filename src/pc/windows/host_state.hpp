@@ -12,14 +12,9 @@
 #include <windows.h>
 
 #include "pc/code_page.hpp"
-#include "pc/dos_state.hpp"
-#include "pc/keyboard.hpp"
+#include "pc/console_state.hpp"
 
 namespace pc::windows {
-
-// Whether the console is taken. Any thread may change it (the control
-// handler's and a crashing one give the console back), so it is atomic.
-enum class ConsoleState { free, taken, given_back };
 
 // What the console was like when the host found it; given back exactly.
 struct FoundConsole {
@@ -30,13 +25,6 @@ struct FoundConsole {
     CONSOLE_SCREEN_BUFFER_INFO buffer{};    // buffer size, window, attributes
     CONSOLE_SCREEN_BUFFER_INFOEX colours{}; // the sixteen colours, when palette_known
     bool palette_known = false;             // the console said what its colours are
-};
-
-// Control events that came and wait to be acted on: the handler sets its
-// flag, wakes the wait, and does nothing more.
-struct PendingEvents {
-    std::atomic<bool> interrupt = false; // CTRL_C_EVENT
-    std::atomic<bool> quit = false;      // CTRL_BREAK_EVENT
 };
 
 // What the console is known to show in its window.
@@ -57,16 +45,18 @@ struct HostState {
     HANDLE wake = nullptr;   // set by the control handler to end the wait; kept for the process
     std::uint16_t code_page = default_code_page; // the display's: typed keys and console text
     FoundConsole found;                          // what is given back
-    std::atomic<ConsoleState> state = ConsoleState::free; // read by every thread
-    PendingEvents pending;                                // events not yet acted on
-    bool stdout_console = false;                          // standard output is this console
+    // The console is changed (taken) and not yet given back. Any thread may
+    // give it back (the control handler's, a crashing one): the first to
+    // clear the flag does.
+    std::atomic<bool> changed = false;
+    bool stdout_console = false;   // standard output is this console
     bool wrote_to_console = false; // a message went into the console before it was taken
     Shown shown;                   // the console's picture
-    KeyQueue decoded;              // keystrokes that found the buffer full
-    // The routines run for the two events; the handler's thread asks
-    // whether they are set.
-    std::atomic<dos::InterruptRoutine> interrupt_routine = nullptr; // for Ctrl-C, when set
-    std::atomic<dos::InterruptRoutine> quit_routine = nullptr;      // for Ctrl-Break, when set
+    BreakEvents* breaks = nullptr; // where Ctrl-C and Ctrl-Break are recorded, from boot on
+    // Whether the two events are caught and recorded, rather than ending
+    // the process as they did at start; the handler's thread asks.
+    std::atomic<bool> interrupt_caught = false;          // Ctrl-C
+    std::atomic<bool> quit_caught = false;               // Ctrl-Break
     bool handler_installed = false;                      // the control handler is in place
     LPTOP_LEVEL_EXCEPTION_FILTER found_filter = nullptr; // the filter found before ours
     std::vector<HANDLE> files; // open files by descriptor; null for a free slot
@@ -74,11 +64,6 @@ struct HostState {
 
 // The one host state of the process.
 HostState& host_state();
-
-// The console's state now.
-inline ConsoleState console_state(const HostState& h) {
-    return h.state.load();
-}
 
 // Whether a handle is one (the calls give either of two values for none).
 inline bool valid(HANDLE handle) {

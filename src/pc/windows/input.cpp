@@ -5,8 +5,6 @@
 
 #include <algorithm>
 
-#include "pc/host.hpp"
-#include "pc/windows/control.hpp"
 #include "pc/windows/key_decoder.hpp"
 
 namespace pc::windows {
@@ -54,7 +52,7 @@ bool pipe_ready(HANDLE handle, DWORD wait_ms) {
 
 } // namespace
 
-void read_console_input(HostState& h) {
+void read_console_input(HostState& h, KeyQueue& typed) {
     INPUT_RECORD records[input_records_max];
     DWORD count = 0;
     if (!ReadConsoleInputW(h.input, records, input_records_max, &count)) {
@@ -78,20 +76,17 @@ void read_console_input(HostState& h) {
                              key.bKeyDown != FALSE};
         const std::uint16_t word = decode_key(event, page);
         if (word != no_keystroke) {
-            h.decoded.insert(h.decoded.end(), std::max<WORD>(key.wRepeatCount, 1), word);
+            typed.insert(typed.end(), std::max<WORD>(key.wRepeatCount, 1), word);
         }
     }
 }
 
-void wait_for_console(HostState& h, Keyboard& keyboard, DWORD wait_ms) {
+void wait_for_console(HostState& h, KeyQueue& typed, DWORD wait_ms) {
     const HANDLE watched[2] = {h.input, h.wake};
     const DWORD woken = WaitForMultipleObjects(h.wake != nullptr ? 2 : 1, watched, FALSE, wait_ms);
     if (woken == WAIT_OBJECT_0) {
-        read_console_input(h);
+        read_console_input(h, typed);
     }
-    // An event woke the wait, or came while it read: its routine runs now.
-    act_on_events(h);
-    keyboard_fill(keyboard, h.decoded);
 }
 
 bool handle_ready(HANDLE handle, DWORD wait_ms) {
@@ -111,32 +106,3 @@ bool handle_ready(HANDLE handle, DWORD wait_ms) {
 }
 
 } // namespace pc::windows
-
-namespace pc::host {
-
-void deliver_keys(Keyboard& keyboard) {
-    keyboard_fill(keyboard, windows::host_state().decoded);
-}
-
-bool take_queued_escape() {
-    return take_first_escape(windows::host_state().decoded);
-}
-
-void wait_for_input(Keyboard& keyboard) {
-    windows::HostState& h = windows::host_state();
-    if (windows::console_state(h) != windows::ConsoleState::taken) {
-        return;
-    }
-    windows::wait_for_console(h, keyboard, INFINITE);
-}
-
-void poll_input(Keyboard& keyboard) {
-    windows::HostState& h = windows::host_state();
-    if (windows::console_state(h) != windows::ConsoleState::taken) {
-        deliver_keys(keyboard);
-        return;
-    }
-    windows::wait_for_console(h, keyboard, 0);
-}
-
-} // namespace pc::host

@@ -6,16 +6,15 @@
 
 namespace pc::windows {
 
-// Reads what waits on the console input: key presses into h.decoded, a size
-// change as a full redraw at the next presentation.
-void read_console_input(HostState& h);
+// Reads what waits on the console input: key presses into typed, a size
+// change as a full redraw at the next showing.
+void read_console_input(HostState& h, KeyQueue& typed);
 // Whether a read from this handle would return at once, waiting up to
 // wait_ms: a console when a key press waits, a pipe when bytes wait or it
 // is broken, a disk file always.
 bool handle_ready(HANDLE handle, DWORD wait_ms);
-// Waits up to wait_ms for the console input or a control event, reads what
-// came, runs the routines of the events and moves what was typed into
-// keyboard.
-void wait_for_console(HostState& h, Keyboard& keyboard, DWORD wait_ms);
+// Waits up to wait_ms for the console input or a control event, and reads
+// what was typed into typed.
+void wait_for_console(HostState& h, KeyQueue& typed, DWORD wait_ms);
 
 } // namespace pc::windows

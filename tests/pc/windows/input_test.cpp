@@ -51,8 +51,9 @@ TEST(WindowsInput, ARepeatCountGivesThatManyKeystrokes) {
     ASSERT_EQ(written, 4u);
     pc::windows::HostState h;
     h.input = input;
-    pc::windows::read_console_input(h);
-    const std::vector<std::uint16_t> words(h.decoded.begin(), h.decoded.end());
+    pc::KeyQueue typed;
+    pc::windows::read_console_input(h, typed);
+    const std::vector<std::uint16_t> words(typed.begin(), typed.end());
     EXPECT_EQ(words, std::vector<std::uint16_t>(6, 0x5000));
     CloseHandle(input);
 }

@@ -1,0 +1,124 @@
+#include "machine/stand_in_host.hpp"
+
+#include <cstdlib>
+
+#include "pc/host.hpp"
+
+namespace stand_in {
+
+Host& host() {
+    static Host the_host;
+    return the_host;
+}
+
+void reset() {
+    host() = Host{};
+}
+
+} // namespace stand_in
+
+namespace pc::host {
+
+namespace {
+
+void log(std::string call) {
+    stand_in::host().calls.push_back(std::move(call));
+}
+
+} // namespace
+
+ConsoleFound boot(std::uint16_t /*code_page*/, BreakEvents& breaks) {
+    stand_in::host().breaks = &breaks;
+    ConsoleFound found;
+    found.mode = colour_text_mode;
+    return found;
+}
+
+void reset_headless() {}
+
+void exit_process(int exit_code) {
+    std::exit(exit_code);
+}
+
+std::vector<std::string> arguments(int argc, char** argv) {
+    return {argv + (argc > 0 ? 1 : 0), argv + argc};
+}
+
+bool has_console() {
+    return stand_in::host().console;
+}
+
+void take_console(KeyQueue& /*typed*/) {
+    log("take");
+}
+
+void show(const Video& video) {
+    log("show bells=" + std::to_string(video.pending_bells));
+}
+
+void give_back_console(const Video& /*video*/) {
+    log("give back");
+}
+
+void wait_for_input(KeyQueue& typed, bool console, int file, bool wait) {
+    stand_in::Host& h = stand_in::host();
+    log(std::string(wait ? "wait" : "look") + (console ? " console" : "") +
+        (file >= 0 ? " file=" + std::to_string(file) : ""));
+    if (!h.typed.empty()) {
+        typed.insert(typed.end(), h.typed.front().begin(), h.typed.front().end());
+        h.typed.erase(h.typed.begin());
+    }
+    if (h.during_wait) {
+        h.during_wait();
+    }
+}
+
+bool stdout_is_console() {
+    return false;
+}
+
+void write_stdout_bytes(const char* /*bytes*/, std::size_t /*length*/) {}
+
+void write_stderr(const char* /*bytes*/, std::size_t /*length*/) {}
+
+bool stdin_ready(int /*wait_ms*/) {
+    log("stdin");
+    if (stand_in::host().during_wait) {
+        stand_in::host().during_wait();
+    }
+    return false;
+}
+
+void set_break_disposition(std::uint8_t vector, bool caught) {
+    log("break " + std::to_string(vector) + (caught ? " caught" : " as found"));
+}
+
+std::optional<bool> break_check() {
+    return std::nullopt;
+}
+
+void set_break_check(bool /*on*/) {}
+
+void* map_memory(std::size_t /*bytes*/) {
+    return nullptr;
+}
+
+void unmap_memory(void* /*memory*/, std::size_t /*bytes*/) {}
+
+void prepare_memory(void* /*memory*/, std::size_t /*bytes*/) {}
+
+int open_read_only(const char* /*name*/) {
+    return -1;
+}
+
+bool file_ready(int /*descriptor*/) {
+    return stand_in::host().file_ready;
+}
+
+long read_file(int /*descriptor*/, void* /*buffer*/, std::size_t /*bytes*/) {
+    return 0;
+}
+
+void close_file(int /*descriptor*/) {}
+
+} // namespace pc::host

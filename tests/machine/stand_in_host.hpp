@@ -1,0 +1,30 @@
+#pragma once
+// A host that only keeps a log: the machine linked with it runs its rules
+// against a script, so that a test sees every call the machine makes of its
+// host, in order, and decides what each wait finds.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "pc/console_state.hpp"
+
+namespace stand_in {
+
+struct Host {
+    bool console = true;            // what has_console says
+    bool file_ready = false;        // what file_ready says of every file
+    std::vector<std::string> calls; // every call of the console, in order
+    // Keys the next waits find typed, one list per wait.
+    std::vector<std::vector<std::uint16_t>> typed;
+    // Runs inside each wait, before it returns: a break key that comes.
+    std::function<void()> during_wait;
+    pc::BreakEvents* breaks = nullptr; // the break events boot was given
+};
+
+// The one stand-in of the test program, made fresh.
+Host& host();
+void reset();
+
+} // namespace stand_in
