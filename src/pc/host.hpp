@@ -63,9 +63,11 @@ void show(const Video& video);
 // first, so that nothing drawn is lost before the screen is blanked.
 void give_back_console(const Video& video);
 // Waits until keys are typed on the console (only when console: it is
-// taken), a break key or another signal comes, or the file (unless -1) can
-// be read at once, and decodes what was typed into typed. With wait false
-// it only looks: what was typed already is taken.
+// taken), a break key or another event of the system comes (on POSIX a
+// signal), or the file (unless -1) can be read at once, and decodes what
+// was typed into typed. With wait false it only looks: what was typed
+// already is taken. Without the console and without a file it returns at
+// once.
 void wait_for_input(KeyQueue& typed, bool console, int file, bool wait);
 
 // ---- Standard streams ----
@@ -79,9 +81,9 @@ void write_stdout_bytes(const char* bytes, std::size_t length);
 // Bytes to standard error, at once.
 void write_stderr(const char* bytes, std::size_t length);
 // Whether input waits on standard input, waiting up to wait_ms for it; a
-// negative wait_ms waits until input or a signal comes, without looking
-// again meanwhile where the host can wait so (the caller acts on what came
-// and asks again).
+// negative wait_ms waits until input or an event of the system comes,
+// without looking again meanwhile where the host can wait so (the caller
+// acts on what came and asks again).
 bool stdin_ready(int wait_ms);
 
 // ---- Ctrl-C and Ctrl-Break ----
@@ -112,8 +114,7 @@ void prepare_memory(void* memory, std::size_t bytes);
 // ---- Files ----
 
 // A read-only descriptor for a regular file or device, -1 when it cannot be
-// opened (a directory cannot, nor the console: it is the
-// keyboard).
+// opened (a directory cannot, nor the console: it is the keyboard).
 int open_read_only(const char* name);
 // Whether a read would return at once (data, the end, or an error).
 bool file_ready(int descriptor);
