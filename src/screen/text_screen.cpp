@@ -169,8 +169,11 @@ void restore_video_mode() {
     pc::give_back_console();
     pc::Video& video = pc::machine().video;
     const pc::CursorShape shape = video.start_shape;
+    const std::uint16_t code_page = video.code_page;
     video = pc::make_video(video.rows, video.columns, video.mode);
     pc::forget_drawn(); // the fresh video memory holds nothing drawn
+    // The mode is set again; the display keeps the code page it loaded.
+    video.code_page = code_page;
     video.start_shape = shape;
     video.shape = shape;
 }

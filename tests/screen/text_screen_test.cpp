@@ -134,10 +134,13 @@ TEST(ScreenHandOver, ClearAndRestore) {
     EXPECT_EQ(video.cursor_column, 0);
     show_cursor(0);
     EXPECT_FALSE(video.cursor_visible);
+    // The display's code page is the one loaded at start, not the mode's.
+    pc::machine().video.code_page = 850;
     restore_video_mode();
     for (const pc::Cell& cell : video.cells) {
         ASSERT_EQ(cell, (pc::Cell{' ', 0x07}));
     }
+    EXPECT_EQ(video.code_page, 850);
     EXPECT_TRUE(video.cursor_visible);
     EXPECT_EQ(video.text.wrapping, true);
     EXPECT_EQ(video.text.text_colour, 7);
