@@ -31,7 +31,7 @@ BOOL WINAPI on_control_event(DWORD event) {
             return FALSE;
         }
         (interrupt ? h.breaks->interrupt : h.breaks->quit).store(true);
-        // Without the event the routine still runs, at the next presentation.
+        // Without the event the routine still runs, at the next showing.
         if (h.wake != nullptr) {
             SetEvent(h.wake);
         }

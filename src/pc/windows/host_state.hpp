@@ -1,8 +1,8 @@
 #pragma once
 // The Windows host's state: the console's handles, what was found on it and
-// is given back, the control events waiting to be acted on, the picture the
-// console shows and the keystrokes decoded from it. One per process; the
-// host's files share it, and the control handler's thread reaches it.
+// is given back, which control events are caught and where they are
+// recorded, and the picture the console shows. One per process; the host's
+// files share it, and the control handler's thread reaches it.
 
 #include <atomic>
 #include <cstdint>
