@@ -53,10 +53,15 @@ std::size_t read_line_in_place(TextStream& stream, char* buffer, std::size_t siz
                                const char** text);
 
 // Whether reading the next line (at most size - 1 characters) cannot wait
-// for the file: it lies whole in the stream's buffer, or the data has ended.
+// for the file: it lies whole in the stream's buffer, or the data has ended
+// (or, in a buffer too small for the line, no more of it fits).
 bool line_buffered(const TextStream& stream, std::size_t size);
-// Whether the file gives data, or its end, to a read at once.
-bool data_ready(const TextStream& stream);
+// Adds to the stream's buffer what the file gives at once, after the data
+// it holds, so that a line whose end is still to come never makes a read
+// wait; what the program drew is shown first. False when the file has
+// nothing yet and must be waited for; true at once when the data has ended
+// or the buffer holds all it can.
+bool read_ready_data(TextStream& stream);
 // Idle time while the file has no data: shows the screen and waits until
 // the file has data, a key is typed or a signal comes. An Escape typed gives
 // up the reading: the data ends as at a read error, the line being read

@@ -54,12 +54,13 @@ bool wait_once(TextStream& stream) {
     return !(take_first_escape(machine().keyboard) || take_queued_escape());
 }
 
-// Reads the next raw piece of the file into the buffer. The data is kept as
-// read, cut at the first Ctrl-Z; CR LF pairs are turned into LF as lines are
-// taken. A CR that ends the piece is held back for the next fill, where it
-// goes first, unless the data has ended: so a CR in the data is always
-// followed by the byte that decides what it is.
-void fill(TextStream& stream) {
+// Reads what the file gives into the buffer, after the data it still holds.
+// The data is kept as read, cut at the first Ctrl-Z; CR LF pairs are turned
+// into LF as lines are taken. A CR that ends a read is held back for the
+// next one, where it goes first, unless the data has ended: so a CR in the
+// data is always followed by the byte that decides what it is. A read error
+// drops what is held: the start of a line whose end never came.
+void read_more(TextStream& stream) {
     char* const buffer = stream.buffer.get();
     // What was drawn before the first read (the frame) waits for the first
     // view, which follows at once, so that both go out in one write, unless
@@ -69,39 +70,55 @@ void fill(TextStream& stream) {
         stream.read_before = true;
         forget_drawn();
     }
-    while (!host::file_ready(stream.descriptor)) {
-        if (!wait_once(stream)) {
-            give_up(stream);
-            return;
-        }
+    // What is held moves to the front, a held-back CR after it, and the
+    // file's bytes follow.
+    const std::size_t held = stream.end - stream.start;
+    std::memmove(buffer, buffer + stream.start, held);
+    stream.start = 0;
+    stream.end = held;
+    if (stream.held_cr) {
+        buffer[stream.end++] = '\r';
+        stream.held_cr = false;
     }
-    // The raw bytes land one byte in, so that a held-back CR can go first.
-    const long raw = host::read_file(stream.descriptor, buffer + 1, stream.capacity - 1);
-    const bool held_cr = stream.held_cr;
-    stream.held_cr = false;
-    buffer[0] = '\r';
-    stream.start = held_cr ? 0 : 1;
-    stream.end = stream.start;
+    const long raw =
+        host::read_file(stream.descriptor, buffer + stream.end, stream.capacity - stream.end);
     if (raw <= 0) {
         stream.ended = true;
         stream.failed = raw < 0;
-        if (held_cr && !stream.failed) {
-            stream.end = 1; // a CR at the very end stays
+        if (stream.failed) {
+            stream.end = stream.start;
         }
         return;
     }
-    const char* in = buffer + 1;
+    char* const in = buffer + stream.end;
     std::size_t length = static_cast<std::size_t>(raw);
     if (const void* z = std::memchr(in, ctrl_z, length)) {
         // Nothing after the first Ctrl-Z is data.
         stream.ended = true;
         length = static_cast<std::size_t>(static_cast<const char*>(z) - in);
     }
-    stream.end = 1 + length;
+    stream.end += length;
     if (!stream.ended && stream.end > stream.start && buffer[stream.end - 1] == '\r') {
         --stream.end;
         stream.held_cr = true;
     }
+}
+
+// Whether the buffer has room for more after what it holds.
+bool room_to_read(const TextStream& stream) {
+    return stream.end - stream.start + (stream.held_cr ? 1 : 0) < stream.capacity;
+}
+
+// Reads the next raw piece of the file into the empty buffer, waiting for
+// it (with idle time) when the file has none yet.
+void fill(TextStream& stream) {
+    while (!host::file_ready(stream.descriptor)) {
+        if (!wait_once(stream)) {
+            give_up(stream);
+            return;
+        }
+    }
+    read_more(stream);
 }
 
 // Makes data available; false when none is left. What the program drew
@@ -202,15 +219,24 @@ bool line_buffered(const TextStream& stream, std::size_t size) {
     }
     const std::size_t available = stream.end - stream.start;
     // More than a whole piece, and the byte after it that tells whether the
-    // line ends there.
-    return available > size ||
+    // line ends there; or a buffer too small to hold more of the line, whose
+    // read goes on as the line comes.
+    return available > size || !room_to_read(stream) ||
            std::memchr(stream.buffer.get() + stream.start, '\n', available) != nullptr;
 }
 
-bool data_ready(const TextStream& stream) {
-    // What the buffer holds is not counted: the start of a line whose end
-    // is still to come would make the read wait for the rest.
-    return stream.ended || host::file_ready(stream.descriptor);
+bool read_ready_data(TextStream& stream) {
+    if (stream.ended || !room_to_read(stream)) {
+        return true;
+    }
+    if (stream.read_before) {
+        present_drawn();
+    }
+    if (!host::file_ready(stream.descriptor)) {
+        return false;
+    }
+    read_more(stream);
+    return true;
 }
 
 void wait_for_data(TextStream& stream) {

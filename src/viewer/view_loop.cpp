@@ -91,9 +91,11 @@ std::int16_t view_lines_held(const ViewState& state, std::int16_t line_count) {
     return static_cast<std::int16_t>(shown < 0 ? 0 : shown > body_rows ? body_rows : shown);
 }
 
-// Loads lines up to wanted while the file gives them without waiting. A
-// read that could wait for the file is made only with every line held that
-// the view can show on the screen: drawn is the line count the view was last
+// Loads lines up to wanted while the file gives them without waiting: a
+// line is taken once it lies whole in the buffer, what the file gives at
+// once added to it until then, so that no read waits in the middle of a
+// line. The view is drawn before the file is asked for more, with every
+// line held that it can show: drawn is the line count the view was last
 // drawn with. False when the file has to be waited for.
 bool load_ready_lines(const ViewState& state, LineTable table, Loading& loading,
                       std::int16_t wanted, std::int16_t& drawn, const ColourScheme& colours,
@@ -104,9 +106,10 @@ bool load_ready_lines(const ViewState& state, LineTable table, Loading& loading,
                 draw_view(state, table, loading.line_count, colours, line_buffer);
                 drawn = loading.line_count;
             }
-            if (!pc::dos::data_ready(*loading.file)) {
+            if (!pc::dos::read_ready_data(*loading.file)) {
                 return false;
             }
+            continue; // the line may be whole now, or the data ended
         }
         const std::int16_t held = loading.line_count;
         loading.line_count = load_lines(*loading.file, table, line_buffer, held, held + 1);

@@ -371,6 +371,8 @@ TEST(HostileInput, FifoUnreadableAndTruncatedFiles) {
         EXPECT_EQ(session.screen().row_text(0).substr(0, 27), " Line:  1         Col: 0   ");
         const std::string third = glancer_test::sample_line(3, 30);
         ASSERT_TRUE(send_file(third.substr(0, 12)));
+        // The viewer has taken the start of the line and waits for its end.
+        ASSERT_TRUE(session.wait_idle());
         session.send("\x1b[C"); // Right
         EXPECT_TRUE(session.wait_for_text("Col: 10"));
         session.send("\x1b[B\x1b[C"); // Down, then Right
