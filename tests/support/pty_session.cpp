@@ -732,6 +732,17 @@ std::size_t PtySession::pending_input() {
     return static_cast<std::size_t>(count);
 }
 
+std::size_t PtySession::wait_pending_input(std::size_t count, milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    for (;;) {
+        const std::size_t pending = pending_input();
+        if (pending >= count || Clock::now() >= deadline) {
+            return pending;
+        }
+        pump_for(std::min(idle_check_interval, remaining(deadline)));
+    }
+}
+
 void PtySession::resize(int rows, int columns) {
     const winsize size{static_cast<unsigned short>(rows), static_cast<unsigned short>(columns), 0,
                        0};

@@ -101,6 +101,11 @@ class PtySession {
     // ICANON is cleared for the count and then put back; a partial line that
     // was waiting then reads as a finished one, so take the count at the end.
     std::size_t pending_input();
+    // Polls pending_input() until at least `count` bytes wait, as they do
+    // a moment after send() once the terminal has taken them in; gives the
+    // count then, or at the time-out.
+    std::size_t wait_pending_input(std::size_t count,
+                                   std::chrono::milliseconds timeout = std::chrono::seconds(10));
     // Gives the terminal a new size (the child gets SIGWINCH) and resizes
     // screen() to match.
     void resize(int rows, int columns);
