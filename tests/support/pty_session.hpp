@@ -57,10 +57,6 @@ class PtySession {
     // terminal's input queue is full. Throws std::runtime_error if the bytes
     // cannot be written within ten seconds.
     void send(std::string_view bytes);
-    // Pumps output into screen() until nothing has come for `quiet`; false
-    // if `timeout` passed first.
-    bool wait_quiet(std::chrono::milliseconds quiet = std::chrono::milliseconds(150),
-                    std::chrono::milliseconds timeout = std::chrono::seconds(10));
     // Pumps output until more than `since` bytes have come in all, then
     // until the child is idle: the whole answer to a key. False on time-out.
     bool wait_response(std::size_t since,
