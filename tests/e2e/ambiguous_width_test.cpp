@@ -85,7 +85,7 @@ TEST(AmbiguousWidth, TheAnswerChoosesTheGlyphsAndNoTypedKeyIsLost) {
         // changes nothing.
         const std::string before = session.screen().dump();
         session.send(wide_answer);
-        session.wait_quiet();
+        ASSERT_TRUE(session.wait_idle());
         if (c.reply.empty()) {
             EXPECT_EQ(session.screen().glyph(1, 1), U'|');
             EXPECT_EQ(wide_differences(session), std::vector<std::string>{});

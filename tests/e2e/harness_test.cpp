@@ -128,7 +128,7 @@ TEST(PtySession, EveryWaitEndsAtItsTimeOutAndTheEndKillsTheGroup) {
     EXPECT_FALSE(process_running(background_pid));
 
     PtySession flood({"yes"});
-    EXPECT_FALSE(flood.wait_quiet(150ms, 300ms));
+    EXPECT_FALSE(flood.wait_idle(300ms));
 }
 
 TEST(PtySession, IdleOnceTheChildRestsWithEveryKeyTaken) {

@@ -376,7 +376,7 @@ TEST(HostileInput, FifoUnreadableAndTruncatedFiles) {
         session.send("\x1b[C"); // Right
         EXPECT_TRUE(session.wait_for_text("Col: 10"));
         session.send("\x1b[B\x1b[C"); // Down, then Right
-        session.wait_quiet();
+        ASSERT_TRUE(session.wait_idle());
         EXPECT_EQ(session.screen().row_text(0).substr(0, 27), " Line:  1         Col: 10  ");
         ASSERT_TRUE(send_file(third.substr(12) + "\r\n"));
         ASSERT_TRUE(session.wait_for_text(third.substr(10)));

@@ -189,17 +189,17 @@ TEST(Run, FileTooLargeWaitsForAKeyAndLeavesItQueued) {
     Viewer viewer("text\r\n", {}, GLANCER_SMALL_HEAP_BINARY);
     const termios before = viewer.session.initial_settings();
     ASSERT_TRUE(viewer.session.wait_for_text("Press any key."));
-    ASSERT_TRUE(viewer.session.wait_idle());
+    ASSERT_TRUE(viewer.session.wait_idle()) << "it must wait";
     EXPECT_EQ(viewer.row(0).substr(0, 15), "File too large!");
     EXPECT_EQ(viewer.row(1).substr(0, 14), "Press any key.");
-    EXPECT_EQ(viewer.session.wait_exit(std::chrono::milliseconds(300)), -1) << "it must wait";
-    // It waits for the key asleep: it does not wake to look again.
+    // It waits for the key asleep: over half a second it does not wake to
+    // look again.
     const long switches = voluntary_switches(viewer.session.pid());
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_LE(voluntary_switches(viewer.session.pid()) - switches, 2) << "woken meanwhile";
     // A resize wakes it, and it waits on.
     viewer.session.resize(24, 80);
-    EXPECT_EQ(viewer.session.wait_exit(std::chrono::milliseconds(300)), -1) << "it must wait";
+    EXPECT_TRUE(viewer.session.wait_idle()) << "it must wait";
     viewer.session.send("k");
     EXPECT_EQ(viewer.session.wait_exit(), 1);
     expect_given_back(viewer.session);
@@ -216,8 +216,7 @@ TEST(Guard, CtrlCAndTheBreakSignalsDoNothing) {
     viewer.key("\x03", false);
     viewer.session.signal(SIGINT);
     viewer.session.signal(SIGQUIT);
-    ASSERT_TRUE(viewer.session.wait_idle());
-    EXPECT_EQ(viewer.session.wait_exit(std::chrono::milliseconds(200)), -1) << "still running";
+    ASSERT_TRUE(viewer.session.wait_idle()) << "still running";
     EXPECT_EQ(viewer.session.screen().dump(), shown);
     viewer.key(down);
     EXPECT_EQ(viewer.line_field(), "26");
@@ -326,9 +325,8 @@ TEST(Keys, AnArrowSplitByASlowLinkIsStillAnArrowWithinTheEscapeDelay) {
         std::this_thread::sleep_for(c.gap);
         viewer.session.send(down.substr(1));
         if (c.arrow) {
-            viewer.session.wait_quiet();
+            ASSERT_TRUE(viewer.session.wait_idle()) << "still running";
             EXPECT_EQ(viewer.line_field(), "2");
-            EXPECT_EQ(viewer.session.wait_exit(milliseconds(100)), -1) << "still running";
             viewer.session.send(escape);
             EXPECT_EQ(viewer.session.wait_exit(), 0);
             expect_given_back(viewer.session);
@@ -336,8 +334,7 @@ TEST(Keys, AnArrowSplitByASlowLinkIsStillAnArrowWithinTheEscapeDelay) {
             // Ended by the Escape: the rest is left for the shell to read,
             // once the terminal has taken it in.
             EXPECT_EQ(viewer.session.wait_exit(), 0);
-            viewer.session.wait_quiet();
-            EXPECT_EQ(viewer.session.pending_input(), 2u);
+            EXPECT_EQ(viewer.session.wait_pending_input(2), 2u);
         }
         expect_same_settings(viewer.session.initial_settings(), viewer.session.terminal_settings());
     }

@@ -8,7 +8,6 @@
 #include <csignal>
 #include <cstring>
 #include <string>
-#include <thread>
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -104,13 +103,16 @@ TEST(Stops, ABurstOfStopsAndContinuesEndsRunningWithTheViewShown) {
     // for a stop signal that the system holds.
     session.stop_output(true);
     session.send("\x1b[6~");
-    std::this_thread::sleep_for(100ms);
+    // The key taken and the viewer asleep: held in the write.
+    ASSERT_TRUE(session.wait_idle());
     for (int i = 0; i < 50; ++i) {
         ::kill(viewer, SIGTSTP);
         ::kill(viewer, SIGCONT);
     }
     session.stop_output(false);
-    session.wait_quiet(300ms);
+    // The viewer has acted on what it recorded: it waits for a key, or it
+    // has stopped (and the shell has gone on).
+    ASSERT_TRUE(session.wait_idle());
     EXPECT_NE(process_state(viewer), 'T');
     EXPECT_EQ(foreground_group(viewer), viewer) << "still the terminal's foreground job";
     EXPECT_TRUE(taken(session));
@@ -119,10 +121,7 @@ TEST(Stops, ABurstOfStopsAndContinuesEndsRunningWithTheViewShown) {
     ASSERT_TRUE(session.wait_response(before_bytes));
     EXPECT_EQ(session.screen().row_text(1).substr(0, 40), glancer_test::sample_line(26, 40));
     session.send(escape);
-    for (int i = 0; i < 200 && process_state(viewer) != '?'; ++i) {
-        std::this_thread::sleep_for(10ms);
-    }
-    EXPECT_EQ(process_state(viewer), '?') << "ended by the Escape";
+    EXPECT_TRUE(wait_for_state(viewer, '?')) << "ended by the Escape";
     expect_same_settings(session.initial_settings(), session.terminal_settings());
 }
 
@@ -167,6 +166,9 @@ TEST(Files, EscapeLeavesAReadThatWaitsAndOtherKeysStayQueued) {
             EXPECT_EQ(screen.row_text(through_pipe ? 3 : 1).find_first_not_of(' '),
                       std::string::npos)
                 << "the line being read is not kept";
+            // A lone Escape byte is a key once the escape delay (150 ms) has
+            // passed with nothing after it: the viewer is at rest meanwhile,
+            // so only a wait past the delay shows that the Escape is gone.
             EXPECT_EQ(session.wait_exit(200ms), -1) << "the Escape was taken by the reading";
             session.send(escape);
             EXPECT_EQ(session.wait_exit(), 0);
@@ -233,7 +235,7 @@ TEST(Output, AnEndingSignalEndsTheRunWhileTheTerminalTakesNothing) {
         session.stop_output(true);
         if (writing) {
             session.send("\x1b[6~");
-            std::this_thread::sleep_for(100ms);
+            ASSERT_TRUE(session.wait_idle()) << "the key taken and the viewer held";
         }
         session.signal(SIGTERM);
         // The settings come back at once, and what the terminal does not

@@ -600,26 +600,6 @@ void PtySession::send(std::string_view bytes) {
     }
 }
 
-bool PtySession::wait_quiet(milliseconds quiet, milliseconds timeout) {
-    const auto deadline = Clock::now() + timeout;
-    auto last_output = Clock::now();
-    for (;;) {
-        const auto now = Clock::now();
-        const auto silent = now - last_output;
-        if (silent >= quiet) {
-            return true;
-        }
-        if (now >= deadline) {
-            return false;
-        }
-        const auto wait =
-            std::min(std::chrono::duration_cast<milliseconds>(quiet - silent), remaining(deadline));
-        if (pump_for(std::max(wait, milliseconds(1)))) {
-            last_output = Clock::now();
-        }
-    }
-}
-
 bool PtySession::wait_idle(milliseconds timeout) {
     const auto deadline = Clock::now() + timeout;
     // When the session was last found at rest after a time it was not; the
@@ -627,7 +607,9 @@ bool PtySession::wait_idle(milliseconds timeout) {
     constexpr Clock::time_point not_at_rest = Clock::time_point::min();
     Clock::time_point idle_since = not_at_rest;
     for (;;) {
-        while (pump_available()) {
+        // A child that writes without a break would hold an unbounded loop
+        // here past the time-out.
+        while (Clock::now() < deadline && pump_available()) {
         }
         int queued = 0;
         const bool keys_taken = ::ioctl(slave_fd_, FIONREAD, &queued) == 0 && queued == 0;
@@ -730,6 +712,17 @@ std::size_t PtySession::pending_input() {
         throw std::system_error(error, std::generic_category(), "FIONREAD");
     }
     return static_cast<std::size_t>(count);
+}
+
+std::size_t PtySession::wait_pending_input(std::size_t count, milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    for (;;) {
+        const std::size_t pending = pending_input();
+        if (pending >= count || Clock::now() >= deadline) {
+            return pending;
+        }
+        pump_for(std::min(idle_check_interval, remaining(deadline)));
+    }
 }
 
 void PtySession::resize(int rows, int columns) {

@@ -57,10 +57,6 @@ class PtySession {
     // terminal's input queue is full. Throws std::runtime_error if the bytes
     // cannot be written within ten seconds.
     void send(std::string_view bytes);
-    // Pumps output into screen() until nothing has come for `quiet`; false
-    // if `timeout` passed first.
-    bool wait_quiet(std::chrono::milliseconds quiet = std::chrono::milliseconds(150),
-                    std::chrono::milliseconds timeout = std::chrono::seconds(10));
     // Pumps output until more than `since` bytes have come in all, then
     // until the child is idle: the whole answer to a key. False on time-out.
     bool wait_response(std::size_t since,
@@ -101,6 +97,11 @@ class PtySession {
     // ICANON is cleared for the count and then put back; a partial line that
     // was waiting then reads as a finished one, so take the count at the end.
     std::size_t pending_input();
+    // Polls pending_input() until at least `count` bytes wait, as they do
+    // a moment after send() once the terminal has taken them in; gives the
+    // count then, or at the time-out.
+    std::size_t wait_pending_input(std::size_t count,
+                                   std::chrono::milliseconds timeout = std::chrono::seconds(10));
     // Gives the terminal a new size (the child gets SIGWINCH) and resizes
     // screen() to match.
     void resize(int rows, int columns);

@@ -28,7 +28,10 @@ import time
 
 ROWS, COLUMNS = 25, 80
 WAIT_SECONDS = 30
-SETTLE_SECONDS = 0.3
+# How long the viewer must rest, every thread asleep and nothing read or
+# written (each request to the wine server is both), to count as waiting
+# for a key.
+REST_SECONDS = 0.1
 
 # The glyphs of the PC character set that Python's cp437 codec gives as
 # control characters: 0x01-0x1F and 0x7F.
@@ -192,6 +195,11 @@ class Run:
         expect(self.probe_run(["--resize", self.holder, str(columns), str(rows)]) == 0,
                "the console could not be resized")
 
+    def viewer_activity(self):
+        """The viewer's activity() so far; None when it does not run."""
+        pid = program_process(self.glancer)
+        return activity(pid) if pid is not None else None
+
     def windows_exit(self):
         try:
             with open(self.path("exit")) as f:
@@ -322,6 +330,82 @@ def wait_for(what, condition, seconds=WAIT_SECONDS):
         time.sleep(0.1)
 
 
+def program_process(image):
+    """The process id of the running program started from this image (the
+    path wine was given), None when none runs."""
+    wanted = os.fsencode(image)
+    for name in os.listdir("/proc"):
+        if not name.isdigit():
+            continue
+        try:
+            with open("/proc/%s/cmdline" % name, "rb") as f:
+                if f.read().split(b"\0")[0] == wanted:
+                    return int(name)
+        except OSError:
+            pass
+    return None
+
+
+def activity(pid):
+    """How many reads and writes a process has made so far; None once it
+    has ended."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            stat = f.read()
+        if stat[stat.rindex(")") + 2] == "Z":
+            return None
+        with open("/proc/%d/io" % pid) as f:
+            fields = dict(line.split(": ") for line in f.read().splitlines())
+        return int(fields["syscr"]), int(fields["syscw"])
+    except (OSError, KeyError, ValueError):
+        return None
+
+
+def asleep(pid):
+    """Whether every thread of a process sleeps (or is stopped)."""
+    try:
+        threads = os.listdir("/proc/%d/task" % pid)
+    except OSError:
+        return True
+    for thread in threads:
+        try:
+            with open("/proc/%d/task/%s/stat" % (pid, thread)) as f:
+                stat = f.read()
+        except OSError:
+            continue  # the thread has ended
+        if stat[stat.rindex(")") + 2] not in "ST":
+            return False
+    return True
+
+
+def wait_rests(image, since=None, rest=REST_SECONDS):
+    """Waits until the program of this image has acted since `since` (its
+    activity() then, when given) and then rests for `rest` seconds: all
+    that came to it has been taken and answered. Gives its activity then,
+    or None when it has ended."""
+    pid = program_process(image)
+    if pid is None:
+        return None
+    deadline = time.monotonic() + WAIT_SECONDS
+    last, resting_since = None, None
+    while True:
+        now, done = time.monotonic(), activity(pid)
+        if done is None:
+            return None
+        if since is not None and done == since:
+            resting_since = None
+        elif done == last and asleep(pid):
+            resting_since = resting_since or now
+            if now - resting_since >= rest:
+                return done
+        else:
+            resting_since = None
+        last = done
+        if now > deadline:
+            raise Failure("timed out waiting for the program to act and rest")
+        time.sleep(0.01)
+
+
 def row_text(cells, codec="cp437"):
     return "".join(glyph(b, codec) if b >= 0 else "?" for b, _ in cells)
 
@@ -449,11 +533,13 @@ def case_key_walk(run):
     run.start_posix([run.sample])
     previous = viewer_screen(run)[1]
     for step, key in enumerate(WALK):
+        since = run.viewer_activity()
         run.keys("win", key)
         run.keys("posix", key)
         # A probe that attaches while the viewer is still drawing can stall
-        # in wine for some seconds: the first look comes after the drawing.
-        time.sleep(SETTLE_SECONDS)
+        # in wine for some seconds: the first look comes once the viewer has
+        # taken the key and rests.
+        wait_rests(run.glancer, since)
         # Every key of the walk moves the view: an unchanged screen is a key
         # not yet seen.
         previous = wait_same_as_posix(run, "the same screen",
@@ -464,10 +550,12 @@ def case_key_walk(run):
 def case_ctrl_c(run):
     run.start_windows([run.sample])
     before = viewer_screen(run)[1]
+    since = run.viewer_activity()
     run.keys("win", "C-c")
-    time.sleep(1)  # time to act, if it did
+    running = wait_rests(run.glancer, since) is not None
     console = run.windows_console()
-    expect(console is not None and run.windows_exit() is None, "Ctrl-C ended the viewer")
+    expect(running and console is not None and run.windows_exit() is None,
+           "Ctrl-C ended the viewer")
     expect(console[1] == before, "Ctrl-C changed the screen")
     run.keys("win", "Escape")
     expect(exit_code(run) == 0, "exit code after Escape")
@@ -507,13 +595,15 @@ def case_control_event(run):
     run.start_windows([run.sample], USER_LINES)
     before = viewer_screen(run)[1]
     expect(run.probe_run(["--event", run.glancer, "c"]) == 0, "no control event sent")
-    time.sleep(1)  # time to act, if it did
+    running = wait_rests(run.glancer) is not None
     console = run.windows_console()
-    expect(console is not None and run.windows_exit() is None, "the event ended the viewer")
+    expect(running and console is not None and run.windows_exit() is None,
+           "the event ended the viewer")
     expect(console[1] == before, "the event changed the screen")
     # Up on line 1 rings the bell: a BEL to the console, which draws nothing.
+    since = run.viewer_activity()
     run.keys("win", "Up")
-    time.sleep(SETTLE_SECONDS)
+    wait_rests(run.glancer, since)
     expect(run.windows_console()[1] == before, "the bell changed the screen")
     run.keys("win", "Escape")
     expect(exit_code(run) == 0, "exit code after Escape")
@@ -603,10 +693,12 @@ def case_double_click(run):
         return shown and any(row_text(row).startswith("Usage: GLANCER filename.ext")
                              for row in shown[1])
     # No look into the console until the program waits: a process that
-    # attaches to it makes the console no longer the program's alone.
+    # attaches to it makes the console no longer the program's alone. Its
+    # start has pauses of its own (a fifth of a second while its console
+    # window is made), so the rest that shows it waits is a longer one.
     wait_for("the program", lambda: run.probe_run(["--running", run.glancer]) == 0)
-    time.sleep(2)
-    expect(console.poll() is None, "the console closed without a key")
+    expect(wait_rests(run.glancer, rest=1) is not None and console.poll() is None,
+           "the console closed without a key")
     wait_for("the usage line", usage_shown)
     run.keys("win", "a")
     try:
