@@ -57,8 +57,9 @@ bool wait_once(TextStream& stream) {
 // Reads what the file gives into the buffer, after the data it still holds.
 // The data is kept as read, cut at the first Ctrl-Z; CR LF pairs are turned
 // into LF as lines are taken. A CR that ends a read is held back for the
-// next one, where it goes first, unless the data has ended: so a CR in the
-// data is always followed by the byte that decides what it is. A read error
+// next one, where it goes before that read's bytes, unless the data has
+// ended: so a CR in the data is always followed by the byte that decides
+// what it is. A read error
 // drops what is held: the start of a line whose end never came.
 void read_more(TextStream& stream) {
     char* const buffer = stream.buffer.get();
