@@ -67,6 +67,7 @@ class StrictTerminal {
     int cursor_row() const { return row_; }
     int cursor_column() const { return column_; }
     bool cursor_visible() const { return cursor_visible_; }
+    bool back_colour_erase() const { return back_colour_erase_; }
     // Everything the terminal did not know or that a presenter must not
     // send, in the order it came, each with its byte position.
     const std::vector<std::string>& faults() const { return faults_; }
