@@ -20,7 +20,7 @@
 #include "fuzz_input.hpp"
 #include "pc/code_page.hpp"
 #include "pc/video.hpp"
-#include "pc/vt/display.hpp"
+#include "pc/vt/render.hpp"
 #include "support/strict_terminal.hpp"
 
 namespace {

@@ -26,7 +26,7 @@
 #include "pc/machine.hpp"
 #include "pc/posix/display_choice.hpp"
 #include "pc/posix/terminfo.hpp"
-#include "pc/vt/display.hpp"
+#include "pc/vt/render.hpp"
 #include "support/tmux_screen.hpp"
 #include "viewer/layout.hpp"
 #include "viewer/line_store.hpp"

@@ -37,7 +37,7 @@ Shown terminal(int rows, int columns) {
     return shown;
 }
 
-std::string present(const pc::Video& video, Shown& shown, const DisplayCaps& caps) {
+std::string rendered(const pc::Video& video, Shown& shown, const DisplayCaps& caps) {
     std::string out;
     pc::vt::render(video, shown, caps, out);
     return out;
@@ -46,7 +46,7 @@ std::string present(const pc::Video& video, Shown& shown, const DisplayCaps& cap
 std::unique_ptr<Repainted> repainted(const pc::Video& video, int rows, int columns,
                                      const DisplayCaps& caps) {
     Shown fresh = terminal(rows, columns);
-    const std::string out = present(video, fresh, caps);
+    const std::string out = rendered(video, fresh, caps);
     auto result = std::make_unique<Repainted>(rows, columns);
     result->bytes = out.size();
     result->screen.feed(out);
@@ -60,7 +60,7 @@ testing::AssertionResult matches_full_repaint(const VtermScreen& vt, const Stric
     const auto full = repainted(video, rows, columns, caps);
     StrictTerminal strict_full(rows, columns, strict.back_colour_erase());
     Shown fresh = terminal(rows, columns);
-    strict_full.feed(present(video, fresh, caps));
+    strict_full.feed(rendered(video, fresh, caps));
     const std::vector<std::string> lists[] = {screen_differences(vt, full->screen),
                                               strict_differences(strict, strict_full),
                                               strict.faults()};

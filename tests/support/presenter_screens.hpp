@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "pc/video.hpp"
-#include "pc/vt/display.hpp"
+#include "pc/vt/render.hpp"
 #include "support/strict_terminal.hpp"
 #include "support/vterm_screen.hpp"
 
@@ -45,8 +45,8 @@ pc::Video blank_video(int rows = screen_rows, int columns = screen_columns,
 // What is known of a terminal of this size that was never drawn on.
 pc::vt::Shown terminal(int rows, int columns);
 
-// The bytes of one presentation.
-std::string present(const pc::Video& video, pc::vt::Shown& shown, const pc::vt::DisplayCaps& caps);
+// The bytes of one rendering.
+std::string rendered(const pc::Video& video, pc::vt::Shown& shown, const pc::vt::DisplayCaps& caps);
 
 // An emulator of the shown terminal's size after a full repaint of video.
 struct Repainted {
@@ -59,7 +59,7 @@ struct Repainted {
 std::unique_ptr<Repainted> repainted(const pc::Video& video, int rows, int columns,
                                      const pc::vt::DisplayCaps& caps);
 
-// Whether both emulators that took every presentation so far show what a
+// Whether both emulators that took every rendering so far show what a
 // full repaint of video shows on fresh ones of their kind, and the strict
 // one met nothing it would not take; the differences and faults when not.
 testing::AssertionResult matches_full_repaint(const VtermScreen& vt, const StrictTerminal& strict,

@@ -1,4 +1,4 @@
-#include "pc/vt/display.hpp"
+#include "pc/vt/render.hpp"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -14,7 +14,7 @@ using pc::vt::Shown;
 
 // The cursor ends where the video memory has it, visible or not; outside
 // the terminal it cannot show and is hidden.
-TEST(Display, CursorFollowsTheVideoMemory) {
+TEST(Render, CursorFollowsTheVideoMemory) {
     struct Case {
         bool visible;
         int row, column;
@@ -33,21 +33,21 @@ TEST(Display, CursorFollowsTheVideoMemory) {
         pc::Video video = sample_screen(pc::colour_text_mode);
         Shown shown = terminal(c.terminal_rows, c.terminal_columns);
         VtermScreen vt(c.terminal_rows, c.terminal_columns);
-        vt.feed(present(video, shown, caps));
+        vt.feed(rendered(video, shown, caps));
         // Move it on from a different state, so both ways are checked.
         video.cursor_visible = c.visible;
         video.cursor_row = static_cast<std::int16_t>(c.row);
         video.cursor_column = static_cast<std::int16_t>(c.column);
-        vt.feed(present(video, shown, caps));
+        vt.feed(rendered(video, shown, caps));
         EXPECT_EQ(vt.cursor_visible(), c.shows);
         if (c.shows) {
             EXPECT_EQ(vt.cursor_row(), c.row);
             EXPECT_EQ(vt.cursor_column(), c.column);
         }
         video.cursor_visible = !c.visible;
-        vt.feed(present(video, shown, caps));
+        vt.feed(rendered(video, shown, caps));
         video.cursor_visible = c.visible;
-        vt.feed(present(video, shown, caps));
+        vt.feed(rendered(video, shown, caps));
         EXPECT_EQ(vt.cursor_visible(), c.shows);
         if (c.shows) {
             EXPECT_EQ(vt.cursor_row(), c.row);
@@ -58,7 +58,7 @@ TEST(Display, CursorFollowsTheVideoMemory) {
 
 // Taking hides the cursor; giving back leaves a blank screen in the
 // terminal's own colours with the cursor visible at the top left.
-TEST(Display, TakeAndGiveBack) {
+TEST(Render, TakeAndGiveBack) {
     VtermScreen vt(screen_rows, screen_columns);
     std::string out;
     pc::vt::append_take(out);
@@ -66,8 +66,8 @@ TEST(Display, TakeAndGiveBack) {
     EXPECT_FALSE(vt.cursor_visible());
 
     Shown shown = terminal(screen_rows, screen_columns);
-    vt.feed(present(sample_screen(pc::colour_text_mode), shown,
-                    DisplayCaps{ColourDepth::direct, true, true}));
+    vt.feed(rendered(sample_screen(pc::colour_text_mode), shown,
+                     DisplayCaps{ColourDepth::direct, true, true}));
     out.clear();
     pc::vt::append_give_back(out);
     vt.feed(out);

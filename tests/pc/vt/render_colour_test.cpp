@@ -1,4 +1,4 @@
-#include "pc/vt/display.hpp"
+#include "pc/vt/render.hpp"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -70,7 +70,7 @@ std::vector<int> sgr_parameters(std::string_view bytes) {
 // Every byte in every attribute (byte b in attribute b): the glyph of the
 // PC character set, the text colour from bits 0-3 and the background from
 // bits 4-6, blink ignored, in each colour depth.
-TEST(Display, EveryByteAndAttributeInEachColourDepth) {
+TEST(Render, EveryByteAndAttributeInEachColourDepth) {
     pc::Video video = blank_video();
     for (int byte = 0; byte < 256; ++byte) {
         video.at(byte / screen_columns, byte % screen_columns) = {static_cast<std::uint8_t>(byte),
@@ -79,7 +79,7 @@ TEST(Display, EveryByteAndAttributeInEachColourDepth) {
     for (ColourDepth depth : all_depths) {
         SCOPED_TRACE(depth_name(depth));
         Shown shown = terminal(screen_rows, screen_columns);
-        const std::string out = present(video, shown, DisplayCaps{depth, false, false});
+        const std::string out = rendered(video, shown, DisplayCaps{depth, false, false});
         EXPECT_TRUE(only_own_sequences(out));
         VtermScreen vt(screen_rows, screen_columns);
         vt.feed(out);
@@ -103,7 +103,7 @@ TEST(Display, EveryByteAndAttributeInEachColourDepth) {
 }
 
 // Monochrome: no colour at all, only normal, bold and reverse.
-TEST(Display, MonochromeShowsReverseAndBoldOnly) {
+TEST(Render, MonochromeShowsReverseAndBoldOnly) {
     struct Case {
         std::uint8_t attribute;
         bool reverse;
@@ -128,7 +128,7 @@ TEST(Display, MonochromeShowsReverseAndBoldOnly) {
             cases[std::size(cases) - 1 - i].attribute);
     }
     Shown shown = terminal(screen_rows, screen_columns);
-    const std::string out = present(video, shown, DisplayCaps{ColourDepth::direct, true, true});
+    const std::string out = rendered(video, shown, DisplayCaps{ColourDepth::direct, true, true});
     EXPECT_TRUE(only_own_sequences(out));
     for (int parameter : sgr_parameters(out)) {
         EXPECT_TRUE(parameter == 0 || parameter == 1 || parameter == 7) << parameter;

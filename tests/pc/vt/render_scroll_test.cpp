@@ -1,4 +1,4 @@
-#include "pc/vt/display.hpp"
+#include "pc/vt/render.hpp"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -29,7 +29,7 @@ bool sets_region(std::string_view bytes) {
 // Moves of the view: after each, the terminal shows exactly what a full
 // repaint shows, in fewer bytes; whole-body moves of up to 11 rows use the
 // scroll region and beat the plain difference.
-TEST(Display, ViewMovesMatchAFullRepaint) {
+TEST(Render, ViewMovesMatchAFullRepaint) {
     struct Move {
         const char* name;
         int from_top, from_offset, to_top, to_offset;
@@ -74,12 +74,12 @@ TEST(Display, ViewMovesMatchAFullRepaint) {
                 VtermScreen vt(screen_rows, screen_columns);
                 VtermScreen plain_vt(screen_rows, screen_columns);
                 StrictTerminal strict(screen_rows, screen_columns, caps.back_colour_erase);
-                const std::string first = present(from, shown, caps);
+                const std::string first = rendered(from, shown, caps);
                 vt.feed(first);
                 strict.feed(first);
-                plain_vt.feed(present(from, plain_shown, plain_caps));
-                const std::string step = present(to, shown, caps);
-                const std::string plain = present(to, plain_shown, plain_caps);
+                plain_vt.feed(rendered(from, plain_shown, plain_caps));
+                const std::string step = rendered(to, shown, caps);
+                const std::string plain = rendered(to, plain_shown, plain_caps);
                 vt.feed(step);
                 strict.feed(step);
                 plain_vt.feed(plain);
@@ -98,7 +98,7 @@ TEST(Display, ViewMovesMatchAFullRepaint) {
     }
 }
 
-// One presentation after another on the same record, walking through a
+// One rendering after another on the same record, walking through a
 // file on a terminal of some size: the record stays true to the terminal
 // through scrolls and erases.
 void walk_through(int rows, int columns, std::int16_t mode, const DisplayCaps& caps) {
@@ -111,7 +111,7 @@ void walk_through(int rows, int columns, std::int16_t mode, const DisplayCaps& c
     for (const auto& [top, offset] : walk) {
         SCOPED_TRACE("top " + std::to_string(top) + " offset " + std::to_string(offset));
         const pc::Video video = viewer_screen(top, offset, mode, 180);
-        const std::string step = present(video, shown, caps);
+        const std::string step = rendered(video, shown, caps);
         vt.feed(step);
         strict.feed(step);
         ASSERT_TRUE(matches_full_repaint(vt, strict, video, caps));
@@ -120,7 +120,7 @@ void walk_through(int rows, int columns, std::int16_t mode, const DisplayCaps& c
 
 // The walk on the PC's size, a larger terminal, one just tall enough for
 // the body and one too short for it.
-TEST(Display, LongWalkStaysTrueToTheTerminal) {
+TEST(Render, LongWalkStaysTrueToTheTerminal) {
     const int sizes[][2] = {{25, 80}, {30, 100}, {24, 80}, {20, 60}};
     for (const auto& [rows, columns] : sizes) {
         for (std::int16_t mode : {pc::colour_text_mode, pc::monochrome_text_mode}) {

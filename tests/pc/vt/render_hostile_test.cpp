@@ -1,4 +1,4 @@
-#include "pc/vt/display.hpp"
+#include "pc/vt/render.hpp"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@ using pc::vt::Shown;
 
 // Bytes that would be sequences if they reached the terminal as themselves
 // show as glyphs and change nothing on the terminal.
-TEST(Display, HostileBytesShowAsGlyphsAndChangeNothing) {
+TEST(Render, HostileBytesShowAsGlyphsAndChangeNothing) {
     const std::string hostile[] = {
         "\x1b[2J",
         "\x1b]0;owned title\x07",
@@ -43,7 +43,7 @@ TEST(Display, HostileBytesShowAsGlyphsAndChangeNothing) {
                 put(video, static_cast<int>(i) * 2, 1, hostile[i], 0x1F);
             }
             Shown shown = terminal(screen_rows, screen_columns);
-            const std::string out = present(video, shown, DisplayCaps{depth, true, true});
+            const std::string out = rendered(video, shown, DisplayCaps{depth, true, true});
             EXPECT_TRUE(only_own_sequences(out));
             VtermScreen vt(screen_rows, screen_columns);
             vt.feed(out);

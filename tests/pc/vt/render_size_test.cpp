@@ -1,4 +1,4 @@
-#include "pc/vt/display.hpp"
+#include "pc/vt/render.hpp"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -32,7 +32,7 @@ void fill_pattern(pc::Video& video, int seed) {
 // was when the machine started; the bottom-right cell is written without
 // scrolling, and nothing lands outside the terminal (an emulator one row and
 // column larger, marked there, keeps its marks).
-TEST(Display, SmallerTerminalShowsTheFirstRowsAndTheLast) {
+TEST(Render, SmallerTerminalShowsTheFirstRowsAndTheLast) {
     constexpr int rows = 10;
     constexpr int columns = 40;
     const DisplayCaps caps{ColourDepth::direct, true, true};
@@ -47,7 +47,7 @@ TEST(Display, SmallerTerminalShowsTheFirstRowsAndTheLast) {
         Shown shown = terminal(rows, columns);
         VtermScreen exact(rows, columns);
         VtermScreen wider(rows + 1, columns + 1);
-        const std::string first = present(video, shown, caps);
+        const std::string first = rendered(video, shown, caps);
         exact.feed(first);
         wider.feed(first);
         wider.feed("\x1b[0m");
@@ -58,7 +58,7 @@ TEST(Display, SmallerTerminalShowsTheFirstRowsAndTheLast) {
         wider.feed("\x1b[" + std::to_string(rows + 1) + "H" + std::string(columns, '#'));
 
         fill_pattern(video, 7);
-        const std::string second = present(video, shown, caps);
+        const std::string second = rendered(video, shown, caps);
         exact.feed(second);
         wider.feed(second);
         for (VtermScreen* vt : {&exact, &wider}) {
@@ -84,7 +84,7 @@ TEST(Display, SmallerTerminalShowsTheFirstRowsAndTheLast) {
 // A terminal larger than the video memory keeps the rest blank in its own
 // colours, also where erasing to the end of a row would spill the row's
 // background past column 80.
-TEST(Display, LargerTerminalKeepsTheRestBlank) {
+TEST(Render, LargerTerminalKeepsTheRestBlank) {
     constexpr int rows = 30;
     constexpr int columns = 100;
     for (std::int16_t mode : {pc::colour_text_mode, pc::monochrome_text_mode}) {
@@ -93,12 +93,12 @@ TEST(Display, LargerTerminalKeepsTheRestBlank) {
         pc::Video video = sample_screen(mode);
         Shown shown = terminal(rows, columns);
         VtermScreen vt(rows, columns);
-        vt.feed(present(video, shown, caps));
+        vt.feed(rendered(video, shown, caps));
         // Shorter lines: the trailing blanks of the body rows change.
         for (int row = 1; row <= body_rows; ++row) {
             put(video, row, 4, std::string(30, ' '), video.at(row, 0).attribute);
         }
-        vt.feed(present(video, shown, caps));
+        vt.feed(rendered(video, shown, caps));
         const auto full = repainted(video, rows, columns, caps);
         EXPECT_EQ(screen_differences(vt, full->screen), std::vector<std::string>{});
         for (int row = 0; row < rows; ++row) {

@@ -1,4 +1,4 @@
-#include "pc/vt/display.hpp"
+#include "pc/vt/render.hpp"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -73,7 +73,7 @@ char32_t expected_special_graphics(std::uint8_t pc_byte, const pc::vt::LineDrawi
 // ASCII character or a line-drawing glyph, a box as single lines where the
 // terminal has the line-drawing set and as - | + where it has not; the
 // ASCII set is selected again whenever text follows.
-TEST(Display, SevenBitTerminalGetsNoByteAbove127) {
+TEST(Render, SevenBitTerminalGetsNoByteAbove127) {
     pc::vt::LineDrawing vt100{};
     for (const char byte : std::string_view("`afgjklmnqtuvwxyz{|}~")) {
         vt100.offered[static_cast<std::size_t>(byte)] = true;
@@ -96,12 +96,12 @@ TEST(Display, SevenBitTerminalGetsNoByteAbove127) {
         }
         Shown shown = terminal(screen_rows, screen_columns);
         StrictTerminal strict(screen_rows, screen_columns, true, true);
-        std::string out = present(video, shown, caps);
+        std::string out = rendered(video, shown, caps);
         strict.feed(out);
         // A change in a row that holds line drawing and text.
         video.at(4, 3) = {'q', 0x1F};
         video.at(4, 4) = {0xCD, 0x1F};
-        const std::string step = present(video, shown, caps);
+        const std::string step = rendered(video, shown, caps);
         strict.feed(step);
         out += step;
         EXPECT_EQ(out.find_first_of(std::string(1, '\0') + "\x80"), std::string::npos);
@@ -158,10 +158,10 @@ std::vector<std::string> misplaced(const StrictTerminal& strict, const pc::Video
 }
 
 // On a terminal that draws glyphs of ambiguous width two cells wide, every
-// byte of every page keeps its cell, in a first presentation and in a
+// byte of every page keeps its cell, in a first rendering and in a
 // scroll; those glyphs go as ASCII and the rest as UTF-8. The same screen in
 // the page's own glyphs falls apart there, so the model does catch it.
-TEST(Display, AmbiguousWideTerminalKeepsEveryGlyphInItsCell) {
+TEST(Render, AmbiguousWideTerminalKeepsEveryGlyphInItsCell) {
     for (const pc::CodePage& page : pc::code_pages()) {
         SCOPED_TRACE("code page " + std::to_string(page.number));
         DisplayCaps caps{ColourDepth::indexed256, true, true, true};
@@ -177,10 +177,10 @@ TEST(Display, AmbiguousWideTerminalKeepsEveryGlyphInItsCell) {
         Shown shown = terminal(screen_rows, screen_columns);
         StrictTerminal strict(screen_rows, screen_columns);
         strict.draw_ambiguous_wide();
-        const std::string first = present(from, shown, caps);
+        const std::string first = rendered(from, shown, caps);
         strict.feed(first);
         EXPECT_EQ(misplaced(strict, from, caps), std::vector<std::string>{});
-        strict.feed(present(to, shown, caps));
+        strict.feed(rendered(to, shown, caps));
         EXPECT_EQ(misplaced(strict, to, caps), std::vector<std::string>{});
         EXPECT_EQ(strict.faults(), std::vector<std::string>{});
 
@@ -195,7 +195,7 @@ TEST(Display, AmbiguousWideTerminalKeepsEveryGlyphInItsCell) {
         Shown own_shown = terminal(screen_rows, screen_columns);
         StrictTerminal broken(screen_rows, screen_columns);
         broken.draw_ambiguous_wide();
-        broken.feed(present(from, own_shown, own));
+        broken.feed(rendered(from, own_shown, own));
         EXPECT_NE(misplaced(broken, from, own), std::vector<std::string>{});
     }
 }
