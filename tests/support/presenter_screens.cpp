@@ -59,6 +59,9 @@ testing::AssertionResult matches_full_repaint(const VtermScreen& vt, const Stric
     const int columns = strict.columns();
     const auto full = repainted(video, rows, columns, caps);
     StrictTerminal strict_full(rows, columns, strict.back_colour_erase());
+    if (strict.scrolls_in_own_colours()) {
+        strict_full.scroll_in_own_colours();
+    }
     Shown fresh = terminal(rows, columns);
     strict_full.feed(rendered(video, fresh, caps));
     const std::vector<std::string> lists[] = {screen_differences(vt, full->screen),

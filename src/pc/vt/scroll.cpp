@@ -126,10 +126,14 @@ void scroll_rows(Rendering& r, const Scroll& scroll) {
     const int first_new = scroll.shift > 0 ? scroll.bottom + 1 - magnitude : scroll.top;
     const int end_new = first_new + magnitude;
 
-    // Rows scrolled in are erased in the current background. Where the
-    // terminal erases in it, scroll in the colours that the first new row
-    // ends in, so its trailing blanks are there already; otherwise in the
-    // terminal's own, so nothing is coloured past the video memory.
+    // Rows scrolled in are blank in the terminal's own colours or in the
+    // current background, by the terminal: kitty, for one, uses its own
+    // there even where it claims to erase in the current one. The pen is
+    // the terminal's own unless the terminal erases in the current
+    // background; then the colours that the first new row ends in, and each
+    // new row is erased in them after the scroll, so its trailing blanks
+    // are there whatever the scroll filled in. Nothing is coloured past the
+    // video memory either way.
     int fill = reset_attribute;
     const int tail = r.key(r.video_cell(first_new, r.width() - 1));
     if (!r.monochrome && rendering_may_erase(r, tail)) {
@@ -173,6 +177,12 @@ void scroll_rows(Rendering& r, const Scroll& scroll) {
     // Cells erased in the terminal's own colours look as a normal blank
     // does in monochrome, and match no colour attribute.
     std::fill(flags + first_new, flags + end_new, own_colours && !r.monochrome);
+    if (!own_colours) {
+        for (int row = first_new; row < end_new; ++row) {
+            cursor_move(r, row, 0);
+            r.out += erase_to_end_of_line;
+        }
+    }
 }
 
 } // namespace pc::vt

@@ -26,9 +26,18 @@ bool sets_region(std::string_view bytes) {
     return false;
 }
 
+// A strict terminal of the caps' erase rule that brings lines in by a
+// scroll in its own colours, as kitty does under xterm's TERM.
+StrictTerminal scrolling_in_own_colours(int rows, int columns, const DisplayCaps& caps) {
+    StrictTerminal kitty(rows, columns, caps.back_colour_erase);
+    kitty.scroll_in_own_colours();
+    return kitty;
+}
+
 // Moves of the view: after each, the terminal shows exactly what a full
-// repaint shows, in fewer bytes; whole-body moves of up to 11 rows use the
-// scroll region and beat the plain difference.
+// repaint shows, in fewer bytes, also where lines scrolled in come in the
+// terminal's own colours; whole-body moves of up to 11 rows use the scroll
+// region and beat the plain difference.
 TEST(Render, ViewMovesMatchAFullRepaint) {
     struct Move {
         const char* name;
@@ -74,18 +83,22 @@ TEST(Render, ViewMovesMatchAFullRepaint) {
                 VtermScreen vt(screen_rows, screen_columns);
                 VtermScreen plain_vt(screen_rows, screen_columns);
                 StrictTerminal strict(screen_rows, screen_columns, caps.back_colour_erase);
+                StrictTerminal kitty = scrolling_in_own_colours(screen_rows, screen_columns, caps);
                 const std::string first = rendered(from, shown, caps);
                 vt.feed(first);
                 strict.feed(first);
+                kitty.feed(first);
                 plain_vt.feed(rendered(from, plain_shown, plain_caps));
                 const std::string step = rendered(to, shown, caps);
                 const std::string plain = rendered(to, plain_shown, plain_caps);
                 vt.feed(step);
                 strict.feed(step);
+                kitty.feed(step);
                 plain_vt.feed(plain);
 
                 EXPECT_TRUE(only_own_sequences(step));
                 EXPECT_TRUE(matches_full_repaint(vt, strict, to, caps));
+                EXPECT_TRUE(matches_full_repaint(vt, kitty, to, caps));
                 const auto full = repainted(to, screen_rows, screen_columns, caps);
                 EXPECT_EQ(screen_differences(plain_vt, full->screen), std::vector<std::string>{});
                 EXPECT_LT(step.size(), full->bytes);
@@ -100,7 +113,7 @@ TEST(Render, ViewMovesMatchAFullRepaint) {
 
 // One rendering after another on the same record, walking through a
 // file on a terminal of some size: the record stays true to the terminal
-// through scrolls and erases.
+// through scrolls and erases, on either rule for lines scrolled in.
 void walk_through(int rows, int columns, std::int16_t mode, const DisplayCaps& caps) {
     const int walk[][2] = {{0, 0},   {1, 0},  {2, 0},   {5, 0},   {16, 0},  {15, 0},  {15, 3},
                            {26, 3},  {25, 0}, {14, 0},  {3, 0},   {0, 0},   {0, 430}, {1, 430},
@@ -108,13 +121,16 @@ void walk_through(int rows, int columns, std::int16_t mode, const DisplayCaps& c
     Shown shown = terminal(rows, columns);
     VtermScreen vt(rows, columns);
     StrictTerminal strict(rows, columns, caps.back_colour_erase);
+    StrictTerminal kitty = scrolling_in_own_colours(rows, columns, caps);
     for (const auto& [top, offset] : walk) {
         SCOPED_TRACE("top " + std::to_string(top) + " offset " + std::to_string(offset));
         const pc::Video video = viewer_screen(top, offset, mode, 180);
         const std::string step = rendered(video, shown, caps);
         vt.feed(step);
         strict.feed(step);
+        kitty.feed(step);
         ASSERT_TRUE(matches_full_repaint(vt, strict, video, caps));
+        ASSERT_TRUE(matches_full_repaint(vt, kitty, video, caps));
     }
 }
 
