@@ -474,19 +474,26 @@ TEST(InTmux, ControlBytesInTheFileNameShowAsGlyphs) {
     EXPECT_EQ(difference(below, expected), "") << "below the header";
 }
 
-TEST(TerminalType, DumbIsNoScreen) {
-    TempDir dir;
-    const std::string path = dir.write("view.txt", "text\r\n");
-    const std::string errors = dir.path() + "/errors";
-    // Standard error to a file, so that anything on the terminal is the
-    // program's own doing.
-    PtyOptions options;
-    options.environment = {"TERM=dumb"};
-    PtySession session({"/bin/sh", "-c", "exec \"$0\" \"$1\" 2>\"$2\"", binary, path, errors},
-                       options);
-    EXPECT_EQ(session.wait_exit(std::chrono::seconds(3)), 1);
-    EXPECT_EQ(session.output(), "");
-    EXPECT_EQ(read_file(errors), "Can't open terminal\n");
+// A terminal that cannot move its cursor, and one that moves it only by
+// other sequences than the presenter's, are sent nothing and left as found.
+TEST(TerminalType, NoAnsiCursorAddressIsNoScreen) {
+    for (const char* term : {"TERM=dumb", "TERM=vt52"}) {
+        SCOPED_TRACE(term);
+        TempDir dir;
+        const std::string path = dir.write("view.txt", "text\r\n");
+        const std::string errors = dir.path() + "/errors";
+        // Standard error to a file, so that anything on the terminal is the
+        // program's own doing.
+        PtyOptions options;
+        options.environment = {term};
+        PtySession session({"/bin/sh", "-c", "exec \"$0\" \"$1\" 2>\"$2\"", binary, path, errors},
+                           options);
+        const termios before = session.initial_settings();
+        EXPECT_EQ(session.wait_exit(std::chrono::seconds(3)), 1);
+        EXPECT_EQ(session.output(), "");
+        EXPECT_EQ(read_file(errors), "Can't open terminal\n");
+        expect_same_settings(before, session.terminal_settings());
+    }
 }
 
 } // namespace
