@@ -14,7 +14,7 @@
 #include "pc/boot.hpp"
 #include "pc/dos.hpp"
 #include "pc/machine.hpp"
-#include "pc/vt/display.hpp"
+#include "pc/vt/render.hpp"
 #include "viewer/layout.hpp"
 #include "viewer/line_store.hpp"
 #include "viewer/view_loop.hpp"

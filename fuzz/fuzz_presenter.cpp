@@ -2,12 +2,13 @@
 // terminal sizes, resizes and terminal abilities, and feeds every byte it
 // writes into a small strict terminal (relative moves stop at the scroll
 // margins, setting a region homes the cursor, a glyph in the last column
-// waits to wrap). After each presentation the cursor must stand where the
-// presenter believes it does, and the terminal must show exactly
-// the video memory's glyphs where it shows the video memory and blanks
-// elsewhere, look as a full repaint of the same video memory looks, and
-// have been sent nothing but the presenter's own sequences (on a terminal
-// that is not in UTF-8, no byte above 127).
+// waits to wrap; lines scrolled in blank in the current background or, as
+// kitty has them, in the terminal's own colours). After each rendering the
+// cursor must stand where the presenter believes it does, and the terminal
+// must show exactly the video memory's glyphs where it shows the video
+// memory and blanks elsewhere, look as a full repaint of the same video
+// memory looks, and have been sent nothing but the presenter's own
+// sequences (on a terminal that is not in UTF-8, no byte above 127).
 
 #include <algorithm>
 #include <array>
@@ -20,7 +21,7 @@
 #include "fuzz_input.hpp"
 #include "pc/code_page.hpp"
 #include "pc/video.hpp"
-#include "pc/vt/display.hpp"
+#include "pc/vt/render.hpp"
 #include "support/strict_terminal.hpp"
 
 namespace {
@@ -184,6 +185,9 @@ void check(const pc::Video& video, const pc::vt::DisplayCaps& caps,
     if (caps.ambiguous_wide) {
         repainted.draw_ambiguous_wide();
     }
+    if (terminal.scrolls_in_own_colours()) {
+        repainted.scroll_in_own_colours();
+    }
     repainted.feed(bytes);
     fuzz::require(glancer_test::strict_differences(terminal, repainted, 1).empty(),
                   "the terminal looks as a full repaint does");
@@ -201,8 +205,9 @@ void check(const pc::Video& video, const pc::vt::DisplayCaps& caps,
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::InputReader input{data, size, 0};
     const pc::vt::DisplayCaps caps = take_caps(input);
-    const auto mode =
-        (fuzz::take_byte(input) & 1) != 0 ? pc::monochrome_text_mode : pc::colour_text_mode;
+    const std::uint8_t mode_bits = fuzz::take_byte(input);
+    const auto mode = (mode_bits & 1) != 0 ? pc::monochrome_text_mode : pc::colour_text_mode;
+    const bool scroll_in_own_colours = (mode_bits & 2) != 0;
     const auto video_rows =
         static_cast<std::int16_t>(video_rows_min + fuzz::take_byte(input) % video_rows_span);
     const auto video_columns =
@@ -218,6 +223,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     glancer_test::StrictTerminal terminal(rows, columns, caps.back_colour_erase, !caps.utf8);
     if (caps.ambiguous_wide) {
         terminal.draw_ambiguous_wide();
+    }
+    if (scroll_in_own_colours) {
+        terminal.scroll_in_own_colours();
     }
     const std::array<char32_t, 256> glyphs = pc::vt::glyphs_shown(caps, pc::default_code_page);
     std::string bytes;

@@ -152,12 +152,13 @@ TEST(Terminals, OddSizesAndAResize) {
         ASSERT_TRUE(session.wait_idle());
         auto& screen = session.screen();
         const int width = std::min(size.columns, 80);
-        // The header holds the labels and the name and nothing else; on a
-        // 40-column screen the name's first letter lands on column 40.
+        // The header holds the labels and the name and nothing else; a
+        // 40-column terminal shows the screen's first 40 columns, up to the
+        // blank before the name.
         const std::string header = screen.row_text(0);
         EXPECT_EQ(header.find("ESC=Quit"), std::string::npos) << size.rows << "x" << size.columns;
         if (size.columns == 40) {
-            EXPECT_EQ(header.substr(34, 6), "File:/");
+            EXPECT_EQ(header.substr(34), "File: ");
         }
         if (size.rows < 25) {
             // The status row stays on the terminal's last row.

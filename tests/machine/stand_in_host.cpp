@@ -30,6 +30,8 @@ void log(std::string call) {
 ConsoleFound boot(std::uint16_t /*code_page*/, BreakEvents& breaks) {
     stand_in::host().breaks = &breaks;
     ConsoleFound found;
+    found.rows = stand_in::host().rows;
+    found.columns = stand_in::host().columns;
     found.mode = colour_text_mode;
     return found;
 }

@@ -13,7 +13,9 @@
 namespace stand_in {
 
 struct Host {
-    bool console = true;            // what has_console says
+    bool console = true; // what has_console says
+    int rows = 25;       // the console's size as boot finds it
+    int columns = 80;
     bool file_ready = false;        // what file_ready says of every file
     std::vector<std::string> calls; // every call of the console, in order
     // Keys the next waits find typed, one list per wait.

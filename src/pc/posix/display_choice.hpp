@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "pc/posix/terminfo.hpp"
-#include "pc/vt/display.hpp"
+#include "pc/vt/render.hpp"
 
 namespace pc::posix {
 

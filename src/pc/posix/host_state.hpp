@@ -13,7 +13,7 @@
 #include "pc/console_state.hpp"
 #include "pc/posix/change_record.hpp"
 #include "pc/posix/key_decoder.hpp"
-#include "pc/vt/display.hpp"
+#include "pc/vt/render.hpp"
 
 namespace pc::posix {
 

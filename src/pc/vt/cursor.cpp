@@ -79,9 +79,9 @@ void cursor_advance(Shown& shown, int row, int column) {
     }
 }
 
-void cursor_move(Presentation& p, int row, int column) {
-    Shown& shown = p.shown;
-    std::string move = cursor_sequence(shown, p.caps, row, column);
+void cursor_move(Rendering& r, int row, int column) {
+    Shown& shown = r.shown;
+    std::string move = cursor_sequence(shown, r.caps, row, column);
     if (move.empty()) {
         return;
     }
@@ -89,21 +89,21 @@ void cursor_move(Presentation& p, int row, int column) {
         std::size_t bytes = 0;
         bool same_pen = true;
         for (int c = shown.cursor_column; c < column && same_pen; ++c) {
-            const Cell& cell = p.video_cell(row, c);
-            const GlyphForm& glyph = p.glyphs[cell.character];
-            same_pen = p.key(cell) == shown.attribute &&
-                       (p.caps.utf8 || glyph.line_drawing == shown.line_drawing);
+            const Cell& cell = r.video_cell(row, c);
+            const GlyphForm& glyph = r.glyphs[cell.character];
+            same_pen = r.key(cell) == shown.attribute &&
+                       (r.caps.utf8 || glyph.line_drawing == shown.line_drawing);
             bytes += glyph.length;
         }
         if (same_pen && bytes <= move.size()) {
             for (int c = shown.cursor_column; c < column; ++c) {
-                presentation_glyph(p, p.video_cell(row, c).character);
+                rendering_glyph(r, r.video_cell(row, c).character);
             }
             shown.cursor_column = column;
             return;
         }
     }
-    p.out += move;
+    r.out += move;
     shown.cursor_row = row;
     shown.cursor_column = column;
 }

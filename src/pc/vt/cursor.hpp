@@ -5,7 +5,7 @@
 #include <string>
 
 #include "pc/vt/display_types.hpp"
-#include "pc/vt/presentation.hpp"
+#include "pc/vt/rendering.hpp"
 
 namespace pc::vt {
 
@@ -21,6 +21,6 @@ void cursor_advance(Shown& shown, int row, int column);
 
 // Takes the cursor to a cell of a shown row. Unchanged cells on the way are
 // written again instead when that is shorter and needs no change of colours.
-void cursor_move(Presentation& p, int row, int column);
+void cursor_move(Rendering& r, int row, int column);
 
 } // namespace pc::vt

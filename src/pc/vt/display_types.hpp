@@ -1,6 +1,6 @@
 #pragma once
 // What the presenter knows of the terminal: what it may be sent, read once
-// at start, and what it shows now, kept up to date by each presentation.
+// at start, and what it shows now, kept up to date by each rendering.
 
 #include <vector>
 
@@ -36,7 +36,7 @@ struct DisplayCaps {
 // What the terminal is known to show. Only the part of the terminal that
 // shows the video memory is kept cell by cell; the rest is known to be blank
 // in the terminal's own colours. Invalid after a resize or a resume: the next
-// presentation then repaints everything.
+// rendering then repaints everything.
 struct Shown {
     int rows = 0; // the terminal's size now
     int columns = 0;

@@ -3,18 +3,12 @@
 // cell by cell or with one erase for a row's trailing blanks, in an order
 // that changes colours as seldom as the rows allow.
 
-#include <vector>
-
-#include "pc/vt/presentation.hpp"
+#include "pc/vt/rendering.hpp"
 
 namespace pc::vt {
 
-// Paints the rows not painted yet outside rows top..bottom that start in the
-// pen in force, before a scroll of that region changes the pen.
-void paint_rows_outside(Presentation& p, std::vector<bool>& painted, int top, int bottom);
-
-// Paints every row not painted yet, each next the first one that starts in
-// the pen in force where there is one.
-void paint_rows(Presentation& p, std::vector<bool>& painted);
+// Paints what the terminal does not show yet, letting it scroll rows first
+// where that spares writing them; full: every row, with no scroll.
+void paint_changes(Rendering& r, bool full);
 
 } // namespace pc::vt

@@ -218,7 +218,7 @@ std::string pen_full_parameters(const Pen& pen, ColourDepth depth) {
 }
 
 // SGR parameters that change one pen into another, or "" when that needs
-// bold or reverse switched off: a reset does that, so the presentation keeps
+// bold or reverse switched off: a reset does that, so the rendering keeps
 // to SGR 0, 1 and 7 besides colours.
 std::string pen_change_parameters(const Pen& from, const Pen& to, ColourDepth depth) {
     if ((from.bold && !to.bold) || (from.reverse && !to.reverse)) {

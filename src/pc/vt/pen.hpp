@@ -33,7 +33,7 @@ Pen pen_of(int key, bool monochrome, ColourDepth depth);
 // The SGR sequence that changes the terminal's pen from one key (-1: not
 // known) to another, the shorter of a change and a setting from scratch;
 // empty when the two look the same. Bold and reverse are switched off by a
-// reset only, so the presentation keeps to SGR 0, 1 and 7 besides colours.
+// reset only, so the rendering keeps to SGR 0, 1 and 7 besides colours.
 std::string pen_sgr(int from, int to, bool monochrome, ColourDepth depth);
 
 } // namespace pc::vt

@@ -19,13 +19,13 @@ constexpr int scroll_rows_max = 11;
 constexpr int scroll_rows_saved_min = 2;
 
 // Whether a row of the video memory looks as a row of the terminal does.
-bool scroll_row_matches(Presentation& p, int video_row, int shown_row) {
-    if (p.repaint[static_cast<std::size_t>(shown_row)]) {
+bool scroll_row_matches(Rendering& r, int video_row, int shown_row) {
+    if (r.repaint[static_cast<std::size_t>(shown_row)]) {
         return false;
     }
-    for (int column = 0; column < p.width(); ++column) {
-        if (!presentation_looks_same(p, p.video_cell(video_row, column),
-                                     p.shown_cell(shown_row, column))) {
+    for (int column = 0; column < r.width(); ++column) {
+        if (!rendering_looks_same(r, r.video_cell(video_row, column),
+                                  r.shown_cell(shown_row, column))) {
             return false;
         }
     }
@@ -35,8 +35,8 @@ bool scroll_row_matches(Presentation& p, int video_row, int shown_row) {
 // Sets the terminal's scroll region to rows top..bottom unless it is set so.
 // DECSTBM homes the cursor on some terminals and not on others, so where it
 // stands afterwards is not relied on.
-void scroll_set_region(Presentation& p, int top, int bottom) {
-    Shown& shown = p.shown;
+void scroll_set_region(Rendering& r, int top, int bottom) {
+    Shown& shown = r.shown;
     const bool whole = top == 0 && bottom == shown.rows - 1;
     const int want_top = whole ? -1 : top;
     const int want_bottom = whole ? -1 : bottom;
@@ -44,13 +44,13 @@ void scroll_set_region(Presentation& p, int top, int bottom) {
         return;
     }
     if (whole) {
-        p.out += reset_scroll_region;
+        r.out += reset_scroll_region;
     } else {
-        p.out += csi;
-        sequence_number(p.out, top + 1);
-        p.out += ';';
-        sequence_number(p.out, bottom + 1);
-        p.out += 'r';
+        r.out += csi;
+        sequence_number(r.out, top + 1);
+        r.out += ';';
+        sequence_number(r.out, bottom + 1);
+        r.out += 'r';
     }
     shown.region_top = want_top;
     shown.region_bottom = want_bottom;
@@ -60,16 +60,16 @@ void scroll_set_region(Presentation& p, int top, int bottom) {
 
 } // namespace
 
-Scroll scroll_best(Presentation& p) {
-    const int height = p.height();
-    if (!p.caps.scroll_region || height < 2 || p.width() == 0) {
+Scroll scroll_best(Rendering& r) {
+    const int height = r.height();
+    if (!r.caps.scroll_region || height < 2 || r.width() == 0) {
         return {};
     }
     std::vector<int> changed_before(static_cast<std::size_t>(height) + 1, 0);
     int first = -1;
     int last = -1;
     for (int row = 0; row < height; ++row) {
-        const bool changed = !scroll_row_matches(p, row, row);
+        const bool changed = !scroll_row_matches(r, row, row);
         changed_before[static_cast<std::size_t>(row) + 1] =
             changed_before[static_cast<std::size_t>(row)] + (changed ? 1 : 0);
         if (changed) {
@@ -86,10 +86,10 @@ Scroll scroll_best(Presentation& p) {
     std::vector<int> missed_before(static_cast<std::size_t>(height) + 1, 0);
     for (int magnitude = 1; magnitude <= scroll_rows_max && magnitude < span; ++magnitude) {
         for (const int shift : {magnitude, -magnitude}) {
-            // missed_before[r]: rows above r that the shifted record does not match.
+            // missed_before[row]: rows above row that the shifted record does not match.
             for (int row = 0; row < height; ++row) {
                 const int from = row + shift;
-                const bool matched = from >= 0 && from < height && scroll_row_matches(p, row, from);
+                const bool matched = from >= 0 && from < height && scroll_row_matches(r, row, from);
                 missed_before[static_cast<std::size_t>(row) + 1] =
                     missed_before[static_cast<std::size_t>(row)] + (matched ? 0 : 1);
             }
@@ -120,42 +120,46 @@ Scroll scroll_best(Presentation& p) {
     return best;
 }
 
-void scroll_rows(Presentation& p, const Scroll& scroll) {
-    Shown& shown = p.shown;
+void scroll_rows(Rendering& r, const Scroll& scroll) {
+    Shown& shown = r.shown;
     const int magnitude = std::abs(scroll.shift);
     const int first_new = scroll.shift > 0 ? scroll.bottom + 1 - magnitude : scroll.top;
     const int end_new = first_new + magnitude;
 
-    // Rows scrolled in are erased in the current background. Where the
-    // terminal erases in it, scroll in the colours that the first new row
-    // ends in, so its trailing blanks are there already; otherwise in the
-    // terminal's own, so nothing is coloured past the video memory.
+    // Rows scrolled in are blank in the terminal's own colours or in the
+    // current background, by the terminal: kitty, for one, uses its own
+    // there even where it claims to erase in the current one. The pen is
+    // the terminal's own unless the terminal erases in the current
+    // background; then the colours that the first new row ends in, and each
+    // new row is erased in them after the scroll, so its trailing blanks
+    // are there whatever the scroll filled in. Nothing is coloured past the
+    // video memory either way.
     int fill = reset_attribute;
-    const int tail = p.key(p.video_cell(first_new, p.width() - 1));
-    if (!p.monochrome && presentation_may_erase(p, tail)) {
+    const int tail = r.key(r.video_cell(first_new, r.width() - 1));
+    if (!r.monochrome && rendering_may_erase(r, tail)) {
         fill = tail;
     }
-    presentation_pen(p, fill);
-    scroll_set_region(p, scroll.top, scroll.bottom);
-    if (p.caps.scroll_many && magnitude > 1) {
+    rendering_pen(r, fill);
+    scroll_set_region(r, scroll.top, scroll.bottom);
+    if (r.caps.scroll_many && magnitude > 1) {
         // SU and SD move the region and leave the cursor where it is.
-        sequence_counted(p.out, magnitude, scroll.shift > 0 ? 'S' : 'T');
+        sequence_counted(r.out, magnitude, scroll.shift > 0 ? 'S' : 'T');
     } else {
         // IND at the bottom margin and RI at the top margin move the region
         // by one row each and leave the cursor there: for one row that is
         // shorter than SU or SD, since the cursor then stands on the row
         // that comes in.
         const int margin = scroll.shift > 0 ? scroll.bottom : scroll.top;
-        cursor_move(p, margin, 0);
+        cursor_move(r, margin, 0);
         for (int i = 0; i < magnitude; ++i) {
-            p.out += scroll.shift > 0 ? index_down : reverse_index;
+            r.out += scroll.shift > 0 ? index_down : reverse_index;
         }
     }
 
     // Move the record the same way.
     const auto width = static_cast<std::ptrdiff_t>(shown.width);
     auto row_begin = [&](int row) { return shown.cells.begin() + row * width; };
-    const auto flags = p.repaint.begin();
+    const auto flags = r.repaint.begin();
     if (scroll.shift > 0) {
         std::move(row_begin(scroll.top + magnitude), row_begin(scroll.bottom + 1),
                   row_begin(scroll.top));
@@ -172,7 +176,13 @@ void scroll_rows(Presentation& p, const Scroll& scroll) {
     std::fill(row_begin(first_new), row_begin(end_new), erased);
     // Cells erased in the terminal's own colours look as a normal blank
     // does in monochrome, and match no colour attribute.
-    std::fill(flags + first_new, flags + end_new, own_colours && !p.monochrome);
+    std::fill(flags + first_new, flags + end_new, own_colours && !r.monochrome);
+    if (!own_colours) {
+        for (int row = first_new; row < end_new; ++row) {
+            cursor_move(r, row, 0);
+            r.out += erase_to_end_of_line;
+        }
+    }
 }
 
 } // namespace pc::vt

@@ -3,7 +3,7 @@
 // that moved by a few lines is written as the rows that came in: which move
 // spares the most, and the move itself.
 
-#include "pc/vt/presentation.hpp"
+#include "pc/vt/rendering.hpp"
 
 namespace pc::vt {
 
@@ -20,11 +20,11 @@ struct Scroll {
 // can be in its region, and each shift is tried on every band of them. On a
 // tie the smaller shift and then the smaller region win. None (shift 0)
 // unless it spares enough rows to be worth its sequences.
-Scroll scroll_best(Presentation& p);
+Scroll scroll_best(Rendering& r);
 
 // Lets the terminal move rows inside a scroll region over them, so that only
 // the rows that come in are written. The region stays set afterwards; moves
 // of the cursor respect its margins.
-void scroll_rows(Presentation& p, const Scroll& scroll);
+void scroll_rows(Rendering& r, const Scroll& scroll);
 
 } // namespace pc::vt

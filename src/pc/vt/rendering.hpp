@@ -1,5 +1,5 @@
 #pragma once
-// One presentation in the making: what it works with, and the writes that
+// One rendering in the making: what it works with, and the writes that
 // every part of it makes (a glyph, a pen) with the record kept true to them.
 
 #include <cstddef>
@@ -15,9 +15,9 @@
 
 namespace pc::vt {
 
-// What a presentation works with: the video memory, the record of the
+// What a rendering works with: the video memory, the record of the
 // terminal, the terminal's abilities and the bytes being made.
-struct Presentation {
+struct Rendering {
     const Video& video;
     const CodePage& page;     // the display's code page: the glyph each byte shows as
     const GlyphTable& glyphs; // how each byte goes to the terminal
@@ -46,21 +46,21 @@ struct Presentation {
 };
 
 // Whether the terminal shows two cells alike.
-bool presentation_looks_same(const Presentation& p, const Cell& a, const Cell& b);
+bool rendering_looks_same(const Rendering& r, const Cell& a, const Cell& b);
 
 // Whether a cell shows as an empty cell would.
-bool presentation_blank(const Presentation& p, const Cell& cell);
+bool rendering_blank(const Rendering& r, const Cell& cell);
 
 // Appends the glyph of a byte, selecting the character set it is in.
-void presentation_glyph(Presentation& p, std::uint8_t character);
+void rendering_glyph(Rendering& r, std::uint8_t character);
 
 // Sets the terminal's pen to an attribute key, if it is not set already.
-void presentation_pen(Presentation& p, int key);
+void rendering_pen(Rendering& r, int key);
 
 // Whether the rest of a terminal row may be erased in a pen: erasing fills
 // with the background only (never reverse), and in colour only when the
 // terminal erases in the current background and the video memory reaches
 // the terminal's right edge, so no colour spills past it.
-bool presentation_may_erase(const Presentation& p, int key);
+bool rendering_may_erase(const Rendering& r, int key);
 
 } // namespace pc::vt

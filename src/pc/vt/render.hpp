@@ -1,7 +1,7 @@
 #pragma once
 // Turning the PC's video memory into bytes for a terminal: the code page 437
 // glyphs as UTF-8, the PC palette in the terminal's colour depth, and only
-// what changed since the last presentation.
+// what changed since the last rendering.
 
 #include <array>
 #include <cstdint>

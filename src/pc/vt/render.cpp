@@ -1,4 +1,4 @@
-#include "pc/vt/display.hpp"
+#include "pc/vt/render.hpp"
 
 #include <algorithm>
 #include <array>
@@ -12,8 +12,7 @@
 #include "pc/vt/glyph.hpp"
 #include "pc/vt/paint.hpp"
 #include "pc/vt/pen.hpp"
-#include "pc/vt/presentation.hpp"
-#include "pc/vt/scroll.hpp"
+#include "pc/vt/rendering.hpp"
 #include "pc/vt/sequence.hpp"
 #include "pc/vt/seven_bit.hpp"
 
@@ -30,7 +29,7 @@ struct Fit {
 // Fits the video memory to the terminal's size: as many rows and columns as
 // both have. A record of another size no longer tells what the terminal
 // shows.
-Fit display_fit(const Video& video, Shown& shown) {
+Fit render_fit(const Video& video, Shown& shown) {
     const int rows = std::max(shown.rows, 0);
     const int columns = std::max(shown.columns, 0);
     Fit fit{std::min<int>(video.rows, rows), std::min<int>(video.columns, columns)};
@@ -50,13 +49,13 @@ Fit display_fit(const Video& video, Shown& shown) {
 
 // The terminal row on which the cursor shows; -1 when it is hidden or stands
 // where the terminal shows no cell of the video memory.
-int display_cursor_row(const Presentation& p) {
-    const Video& video = p.video;
-    if (!video.cursor_visible || video.cursor_column < 0 || video.cursor_column >= p.width()) {
+int render_cursor_row(const Rendering& r) {
+    const Video& video = r.video;
+    if (!video.cursor_visible || video.cursor_column < 0 || video.cursor_column >= r.width()) {
         return -1;
     }
-    for (int row = 0; row < p.height(); ++row) {
-        if (p.source_row[static_cast<std::size_t>(row)] == video.cursor_row) {
+    for (int row = 0; row < r.height(); ++row) {
+        if (r.source_row[static_cast<std::size_t>(row)] == video.cursor_row) {
             return row;
         }
     }
@@ -67,9 +66,9 @@ int display_cursor_row(const Presentation& p) {
 // scroll region, the colours and the character set reset and the screen
 // cleared, so that every row is painted in full; the cursor hidden unless
 // it is wanted. Whether the terminal is painted in full.
-bool display_prepare(Presentation& p, bool cursor_wanted) {
-    Shown& shown = p.shown;
-    std::string& out = p.out;
+bool render_prepare(Rendering& r, bool cursor_wanted) {
+    Shown& shown = r.shown;
+    std::string& out = r.out;
     const bool full = !shown.valid;
     if (full) {
         if (shown.region_top >= 0 || shown.region_bottom >= 0) {
@@ -78,21 +77,21 @@ bool display_prepare(Presentation& p, bool cursor_wanted) {
             shown.region_bottom = -1;
         }
         out += reset_sgr;
-        if (!p.caps.utf8) {
+        if (!r.caps.utf8) {
             out += select_ascii;
             shown.line_drawing = false;
         }
         out += clear_screen;
-        shown.height = p.height();
-        shown.width = p.width();
+        shown.height = r.height();
+        shown.width = r.width();
         shown.cells.assign(
-            static_cast<std::size_t>(p.height()) * static_cast<std::size_t>(p.width()), Cell{});
+            static_cast<std::size_t>(r.height()) * static_cast<std::size_t>(r.width()), Cell{});
         shown.attribute = reset_attribute;
         shown.cursor_row = -1;
         shown.cursor_column = -1;
         // Say the visibility afresh: it may have changed while away.
         shown.cursor_visible = !cursor_wanted;
-        p.repaint.assign(static_cast<std::size_t>(p.height()), !p.monochrome);
+        r.repaint.assign(static_cast<std::size_t>(r.height()), !r.monochrome);
         shown.valid = true;
     }
     if (!cursor_wanted && shown.cursor_visible) {
@@ -102,49 +101,40 @@ bool display_prepare(Presentation& p, bool cursor_wanted) {
     return full;
 }
 
-// Paints what the terminal does not show yet, letting it scroll rows first
-// where that spares writing them, and puts the cursor on its row (-1: none).
-void display_paint(Presentation& p, bool full, int cursor_row) {
-    Shown& shown = p.shown;
-    if (p.width() > 0) {
-        std::vector<bool> painted(static_cast<std::size_t>(p.height()), false);
-        const Scroll scroll = full ? Scroll{} : scroll_best(p);
-        if (scroll.shift != 0) {
-            paint_rows_outside(p, painted, scroll.top, scroll.bottom);
-            scroll_rows(p, scroll);
-        }
-        paint_rows(p, painted);
+// Puts the cursor on its row (-1: none) and shows it there.
+void render_cursor(Rendering& r, int cursor_row) {
+    Shown& shown = r.shown;
+    if (cursor_row < 0) {
+        return;
     }
-    if (cursor_row >= 0) {
-        const int column = p.video.cursor_column;
-        p.out += cursor_sequence(shown, p.caps, cursor_row, column);
-        shown.cursor_row = cursor_row;
-        shown.cursor_column = column;
-        if (!shown.cursor_visible) {
-            p.out += show_cursor;
-            shown.cursor_visible = true;
-        }
+    const int column = r.video.cursor_column;
+    r.out += cursor_sequence(shown, r.caps, cursor_row, column);
+    shown.cursor_row = cursor_row;
+    shown.cursor_column = column;
+    if (!shown.cursor_visible) {
+        r.out += show_cursor;
+        shown.cursor_visible = true;
     }
 }
 
 } // namespace
 
 void render(const Video& video, Shown& shown, const DisplayCaps& caps, std::string& out) {
-    const Fit fit = display_fit(video, shown);
+    const Fit fit = render_fit(video, shown);
     const CodePage& page = code_page(video.code_page);
     const GlyphTable glyphs = glyph_table(page, caps);
-    Presentation p{
-        video,      page,      glyphs, shown, caps, out, video.mode == monochrome_text_mode,
-        fit.height, fit.width, {},     {}};
-    p.source_row.resize(static_cast<std::size_t>(fit.height));
+    Rendering r{video,      page,      glyphs, shown, caps, out, video.mode == monochrome_text_mode,
+                fit.height, fit.width, {},     {}};
+    r.source_row.resize(static_cast<std::size_t>(fit.height));
     for (int row = 0; row < fit.height; ++row) {
-        p.source_row[static_cast<std::size_t>(row)] = shown_video_row(video, fit.height, row);
+        r.source_row[static_cast<std::size_t>(row)] = shown_video_row(video, fit.height, row);
     }
-    p.repaint.assign(static_cast<std::size_t>(fit.height), false);
+    r.repaint.assign(static_cast<std::size_t>(fit.height), false);
 
-    const int cursor_row = display_cursor_row(p);
-    const bool full = display_prepare(p, cursor_row >= 0);
-    display_paint(p, full, cursor_row);
+    const int cursor_row = render_cursor_row(r);
+    const bool full = render_prepare(r, cursor_row >= 0);
+    paint_changes(r, full);
+    render_cursor(r, cursor_row);
 }
 
 std::array<char32_t, 256> glyphs_shown(const DisplayCaps& caps, std::uint16_t code_page) {
@@ -169,7 +159,7 @@ std::array<char32_t, 256> glyphs_shown(const DisplayCaps& caps, std::uint16_t co
 }
 
 void append_give_back(std::string& out) {
-    // A presentation cut short by a signal may have left the scroll region set.
+    // A rendering cut short by a signal may have left the scroll region set.
     out += reset_scroll_region;
     out += reset_sgr;
     out += select_ascii;
