@@ -45,7 +45,7 @@ if(GLANCER_POSIX_BINARY)
   set(GLANCER_E2E_TMUX first_screen key_walk ctrl_c given_back messages wide_name resize
                        code_page short_console files alt_keypad control_event failure)
   set(GLANCER_E2E_CONSOLE first_screen key_walk given_back control_event scrolled short_console
-                          files alt_keypad resize failure double_click)
+                          files alt_keypad resize shorter failure double_click)
   find_program(GLANCER_XVFB Xvfb)
   if(NOT GLANCER_XVFB)
     message(WARNING "Xvfb not found: no end-to-end cases in a console window")

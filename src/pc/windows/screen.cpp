@@ -177,6 +177,15 @@ bool open_own_screen(HostState& h) {
     return true;
 }
 
+bool window_resized(const HostState& h) {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (!h.shown.valid || !GetConsoleScreenBufferInfo(h.screen, &info)) {
+        return false; // drawn whole at the next showing anyway, or gone
+    }
+    return info.srWindow.Bottom - info.srWindow.Top + 1 != h.shown.rows ||
+           info.srWindow.Right - info.srWindow.Left + 1 != h.shown.columns;
+}
+
 void present_now(HostState& h, const Video& video) {
     SMALL_RECT window{};
     if (!current_window(h, window)) {

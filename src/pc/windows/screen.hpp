@@ -21,5 +21,8 @@ bool set_colours(HANDLE buffer, const COLORREF* colours);
 // made the window's size again), places or hides the cursor, and rings the
 // console's bell video.pending_bells times.
 void present_now(HostState& h, const Video& video);
+// Whether the window of the buffer drawn into is no longer the size it had
+// when it was last drawn.
+bool window_resized(const HostState& h);
 
 } // namespace pc::windows
