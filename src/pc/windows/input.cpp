@@ -73,7 +73,7 @@ void read_console_input(HostState& h, KeyQueue& typed) {
     for (DWORD i = 0; i < count; ++i) {
         const INPUT_RECORD& record = records[i];
         if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
-            h.shown.valid = false;
+            redraw_whole(h);
             continue;
         }
         if (record.EventType != KEY_EVENT) {
@@ -105,7 +105,7 @@ void wait_for_console(HostState& h, KeyQueue& typed, DWORD wait_ms) {
             read_console_input(h, typed);
         }
         if (window_resized(h)) {
-            h.shown.valid = false;
+            redraw_whole(h);
             return;
         }
         if (woken != WAIT_TIMEOUT || !look) {
