@@ -130,7 +130,6 @@ void place_cursor(const HostState& h, const Video& video, const SMALL_RECT& wind
 
 } // namespace
 
-// The window of the screen buffer drawn into; for the own buffer, made the
 bool current_window(HostState& h, SMALL_RECT& window) {
     CONSOLE_SCREEN_BUFFER_INFO info{};
     if (!GetConsoleScreenBufferInfo(h.screen, &info)) {
