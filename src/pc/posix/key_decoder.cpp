@@ -33,9 +33,10 @@ bool usable_sequence(const KeySequence& sequence) {
 }
 
 enum class Action {
-    key,  // a keystroke of `length` bytes
-    drop, // `length` bytes that make no keystroke
-    more, // the bytes so far are unfinished: wait for more
+    key,    // a keystroke of `length` bytes
+    drop,   // `length` bytes that make no keystroke
+    more,   // the bytes so far are unfinished: wait for more
+    report, // the awaited cursor report, `length` bytes naming column `word`
 };
 
 // What the bytes at the start of the input make.
@@ -206,10 +207,22 @@ Outcome step_escape_syntax(std::string_view input, bool at_end) {
 }
 
 // Input that begins with ESC.
-Outcome step_escape(const std::vector<KeySequence>& table, std::string_view input, bool at_end) {
+Outcome step_escape(const KeyDecoder& decoder, std::string_view input, bool at_end) {
     if (input.size() == 1) {
         return at_end ? Outcome{Action::key, 1, escape_keystroke} : Outcome{Action::more};
     }
+    // The awaited report is looked for before the keys: its form is the
+    // question's, which no key of the table has.
+    if (decoder.report.awaited) {
+        const ReportMatch report = match_report(decoder.report, input);
+        if (report.kind == ReportMatch::Kind::whole) {
+            return {Action::report, report.length, static_cast<std::uint16_t>(report.column)};
+        }
+        if (report.kind == ReportMatch::Kind::partial && !at_end) {
+            return {Action::more};
+        }
+    }
+    const std::vector<KeySequence>& table = decoder.sequences;
     const TableMatch match = match_table(table, input);
     if (match.longer_possible && !at_end) {
         return {Action::more};
@@ -222,11 +235,10 @@ Outcome step_escape(const std::vector<KeySequence>& table, std::string_view inpu
 
 // Decodes what starts the input. With at_end no more bytes will join it,
 // so nothing is left waiting.
-Outcome step(const std::vector<KeySequence>& table, std::string_view input, bool at_end,
-             const CodePage& page) {
+Outcome step(const KeyDecoder& decoder, std::string_view input, bool at_end, const CodePage& page) {
     const auto byte = static_cast<unsigned char>(input[0]);
     if (byte == esc_byte) {
-        return step_escape(table, input, at_end);
+        return step_escape(decoder, input, at_end);
     }
     if (byte < 0x80) {
         return {Action::key, 1, ascii_word(byte)};
@@ -236,18 +248,23 @@ Outcome step(const std::vector<KeySequence>& table, std::string_view input, bool
 
 // Decodes the input until it ends or an unfinished sequence remains;
 // returns where that sequence begins (the input's size when none does).
-std::size_t decode_run(const KeyDecoder& decoder, std::string_view input, bool at_end,
+// The awaited report, once taken, is awaited no more: a second one is a key
+// sequence like any other.
+std::size_t decode_run(KeyDecoder& decoder, std::string_view input, bool at_end,
                        std::vector<std::uint16_t>& out) {
-    const std::vector<KeySequence>& table = decoder.sequences;
     const CodePage& page = code_page(decoder.code_page);
     std::size_t position = 0;
     while (position < input.size()) {
-        const Outcome outcome = step(table, input.substr(position), at_end, page);
+        const Outcome outcome = step(decoder, input.substr(position), at_end, page);
         if (outcome.action == Action::more) {
             break;
         }
         if (outcome.action == Action::key) {
             out.push_back(outcome.word);
+        }
+        if (outcome.action == Action::report) {
+            decoder.report.awaited = false;
+            decoder.reported_column = outcome.word;
         }
         position += outcome.length;
     }
@@ -270,7 +287,78 @@ std::string held_form(std::string_view unfinished_bytes) {
     return held;
 }
 
+// How long what is pending may wait for its next bytes: the escape delay,
+// or longer for the start of an awaited report past its ESC [.
+int pending_delay_ms(const KeyDecoder& decoder) {
+    constexpr std::size_t opening_bytes = 2;
+    if (decoder.report.awaited && decoder.pending.size() > opening_bytes &&
+        match_report(decoder.report, decoder.pending).kind == ReportMatch::Kind::partial) {
+        return std::max(decoder.escape_delay_ms, report_piece_wait_ms);
+    }
+    return decoder.escape_delay_ms;
+}
+
+// Reads the decimal digits at position i into value, at most
+// report_digits_max of them; false when there are more.
+bool read_digits(std::string_view bytes, std::size_t& i, int& value) {
+    const std::size_t start = i;
+    value = 0;
+    while (i < bytes.size() && bytes[i] >= '0' && bytes[i] <= '9') {
+        if (i - start == report_digits_max) {
+            return false;
+        }
+        value = value * 10 + (bytes[i] - '0');
+        ++i;
+    }
+    return true;
+}
+
+// Whether the digits of a number so far (value) can still grow into target.
+bool begins_number(int value, int target) {
+    for (int t = target; t > 0; t /= 10) {
+        if (t == value) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
+
+ReportMatch match_report(const AwaitedReport& report, std::string_view bytes) {
+    ReportMatch none;
+    ReportMatch partial{ReportMatch::Kind::partial};
+    if (bytes.empty() || bytes[0] != esc_byte) {
+        return bytes.empty() ? partial : none;
+    }
+    if (bytes.size() < 2 || bytes[1] != '[') {
+        return bytes.size() < 2 ? partial : none;
+    }
+    std::size_t i = 2;
+    int row = 0;
+    if (!read_digits(bytes, i, row)) {
+        return none;
+    }
+    if (i == bytes.size()) {
+        return i == 2 || begins_number(row, report.row) ? partial : none;
+    }
+    if (i == 2 || bytes[i] != ';' || row != report.row) {
+        return none;
+    }
+    const std::size_t column_start = ++i;
+    int column = 0;
+    if (!read_digits(bytes, i, column)) {
+        return none;
+    }
+    if (i == bytes.size()) {
+        return column <= report.last_column ? partial : none;
+    }
+    if (i == column_start || bytes[i] != 'R' || column < report.first_column ||
+        column > report.last_column) {
+        return none;
+    }
+    return {ReportMatch::Kind::whole, i + 1, column};
+}
 
 KeyDecoder make_key_decoder(std::vector<KeySequence> terminfo_keys) {
     KeyDecoder decoder;
@@ -321,24 +409,23 @@ int escape_delay_from(const char* value) {
         if (*c < '0' || *c > '9') {
             return default_escape_delay_ms;
         }
-        delay = delay * 10 + (*c - '0');
-        if (delay > std::numeric_limits<int>::max()) {
-            return default_escape_delay_ms;
-        }
+        // Held as soon as it passes the maximum, so that no number of
+        // digits can overflow.
+        delay = std::min<std::int64_t>(delay * 10 + (*c - '0'), max_escape_delay_ms + 1);
     }
-    return static_cast<int>(delay);
+    return static_cast<int>(std::min<std::int64_t>(delay, max_escape_delay_ms));
 }
 
 int decode_timeout(const KeyDecoder& decoder, std::int64_t now_ms) {
     if (decoder.pending.empty()) {
         return -1;
     }
-    const std::int64_t left = decoder.pending_since_ms + decoder.escape_delay_ms - now_ms;
+    const std::int64_t left = decoder.pending_since_ms + pending_delay_ms(decoder) - now_ms;
     return left <= 0 ? 0 : static_cast<int>(left);
 }
 
 void decode_expire(KeyDecoder& decoder, std::int64_t now_ms, std::vector<std::uint16_t>& out) {
-    if (decoder.pending.empty() || now_ms < decoder.pending_since_ms + decoder.escape_delay_ms) {
+    if (decoder.pending.empty() || now_ms < decoder.pending_since_ms + pending_delay_ms(decoder)) {
         return;
     }
     decode_run(decoder, decoder.pending, true, out);

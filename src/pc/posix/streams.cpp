@@ -1,8 +1,13 @@
 // The process's standard streams: output at once on a device and gathered
-// for a file, error output at once, and the input's status.
+// for a file, error output at once, and the input's status; and the
+// streams found closed at the start filled.
 
+#include "pc/posix/streams.hpp"
+
+#include <cerrno>
 #include <csignal>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -69,3 +74,22 @@ bool stdin_ready(int wait_ms) {
 }
 
 } // namespace pc::host
+
+namespace pc::posix {
+
+void fill_closed_standard_streams() {
+    for (int descriptor = STDIN_FILENO; descriptor <= STDERR_FILENO; ++descriptor) {
+        if (::fcntl(descriptor, F_GETFD) < 0 && errno == EBADF) {
+            const int null = sys::retry_interrupted([&] {
+                return sys::open("/dev/null", descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+            });
+            if (null >= 0 && null != descriptor) {
+                ::dup2(null, descriptor);
+                // The copy is what counts; a failed close of the original loses nothing.
+                sys::close(null);
+            }
+        }
+    }
+}
+
+} // namespace pc::posix
