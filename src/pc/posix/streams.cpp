@@ -6,9 +6,11 @@
 
 #include <cerrno>
 #include <csignal>
+#include <string>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "pc/host.hpp"
@@ -51,7 +53,23 @@ bool stdout_is_console() {
 }
 
 void write_stdout_bytes(const char* bytes, std::size_t length) {
-    write_stream(STDOUT_FILENO, bytes, length);
+    // Text reaches a terminal with its line ends as CR LF already; a
+    // terminal that turns each LF into CR LF itself (OPOST with ONLCR, as
+    // terminals are set by default) gets the LF alone, so that it shows
+    // one CR, not two.
+    termios settings{};
+    if (!posix::host_state().stdout_console ||
+        !posix::sys::read_settings(STDOUT_FILENO, settings) ||
+        (settings.c_oflag & (OPOST | ONLCR)) != (OPOST | ONLCR)) {
+        write_stream(STDOUT_FILENO, bytes, length);
+        return;
+    }
+    std::string text(bytes, length);
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) {
+        text.erase(at, 1);
+        ++at;
+    }
+    write_stream(STDOUT_FILENO, text.data(), text.size());
 }
 
 void write_stderr(const char* bytes, std::size_t length) {
