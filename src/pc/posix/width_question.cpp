@@ -26,7 +26,9 @@ int read_answer_within(int tty, std::string_view held, int bound_ms) {
     const AwaitedReport report = width_answer();
     char bytes[report_bytes_max];
     std::size_t length = std::min(held.size(), sizeof bytes - 1);
-    std::memcpy(bytes, held.data(), length);
+    if (length > 0) {
+        std::memcpy(bytes, held.data(), length); // an empty view may hold no pointer
+    }
     const std::int64_t deadline = now_ms() + bound_ms;
     for (;;) {
         const std::int64_t left = deadline - now_ms();
