@@ -34,9 +34,9 @@ inline constexpr std::size_t report_digits_max = 5;
 // The longest cursor report taken: ESC [ row ; column R.
 inline constexpr std::size_t report_bytes_max = 2 + report_digits_max + 1 + report_digits_max + 1;
 
-// How long the pieces of an awaited cursor report may come apart: longer
-// than the escape delay, since a report split by a slow link is no key
-// that a user waits on.
+// How long an awaited cursor report may take from its first byte to its
+// last: longer than the escape delay, since a report split by a slow link
+// is no key that a user waits on.
 inline constexpr int report_piece_wait_ms = 1000;
 
 // A cursor position report that a question asked for and the decoder takes
