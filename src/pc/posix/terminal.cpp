@@ -3,7 +3,6 @@
 // meanwhile, and giving it back.
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <vector>
