@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -123,6 +124,55 @@ TEST(Stops, ABurstOfStopsAndContinuesEndsRunningWithTheViewShown) {
     session.send(escape);
     EXPECT_TRUE(wait_for_state(viewer, '?')) << "ended by the Escape";
     expect_same_settings(session.initial_settings(), session.terminal_settings());
+}
+
+// A stop asked for while the terminal takes no output (stopped by flow
+// control) stops the viewer at once, as an ending signal ends it: the
+// settings back first, the screen's undo given up when the terminal does
+// not take it in time.
+TEST(Stops, AStopOnAStalledTerminalStopsAtOnce) {
+    TempDir dir;
+    const std::string file = dir.write("a.txt", glancer_test::lines_file(50, 40));
+    PtySession session(
+        {"/bin/bash", "-c", std::string("set -m; ") + binary + " " + file + "; exec sleep 30"});
+    ASSERT_TRUE(wait_ready(session));
+    const pid_t viewer = only_child(session.pid());
+    ASSERT_GT(viewer, 0);
+    session.stop_output(true);
+    ::kill(viewer, SIGTSTP);
+    // Well past the quarter second the undo is given, well short of never.
+    EXPECT_TRUE(wait_for_state(viewer, 'T', 2s)) << "held by the stalled terminal";
+    expect_same_settings(session.initial_settings(), session.terminal_settings());
+    session.stop_output(false);
+    ::kill(viewer, SIGKILL);
+}
+
+// The bytes that undo the screen get a quarter of a second of a stalled
+// terminal on the ending path: one that never takes them again does not keep
+// the process from ending by its signal within two seconds, and one that
+// takes output again a moment later still gets them, so that it is back on
+// the user's own screen with the cursor shown.
+TEST(Output, TheUndoGetsAQuarterSecondOfAStalledTerminal) {
+    TempDir dir;
+    const std::string file = dir.write("a.txt", glancer_test::lines_file(50, 40));
+    for (const bool takes_again : {false, true}) {
+        SCOPED_TRACE(takes_again ? "takes output again after 80 ms" : "takes nothing");
+        PtySession session({binary, file});
+        ASSERT_TRUE(wait_ready(session));
+        ASSERT_TRUE(session.screen().alternate_screen());
+        session.stop_output(true);
+        session.signal(SIGTERM);
+        if (takes_again) {
+            std::this_thread::sleep_for(80ms);
+            session.stop_output(false);
+        }
+        EXPECT_EQ(session.wait_exit(2s), 128 + SIGTERM);
+        expect_same_settings(session.initial_settings(), session.terminal_settings());
+        session.stop_output(false);
+        if (takes_again) {
+            expect_given_back(session);
+        }
+    }
 }
 
 TEST(Files, EscapeLeavesAReadThatWaitsAndOtherKeysStayQueued) {

@@ -245,7 +245,11 @@ TEST(KeyDecoderTimeout, TheDelayFollowsEscdelay) {
         {"-5", pc::posix::default_escape_delay_ms},
         {"10ms", pc::posix::default_escape_delay_ms},
         {" 10", pc::posix::default_escape_delay_ms},
-        {"99999999999", pc::posix::default_escape_delay_ms},
+        {"10000", 10000},
+        // Held to ten seconds, however many digits.
+        {"10001", pc::posix::max_escape_delay_ms},
+        {"2147483647", pc::posix::max_escape_delay_ms},
+        {"99999999999999999999999", pc::posix::max_escape_delay_ms},
     };
     for (const auto& [value, expected] : values) {
         EXPECT_EQ(pc::posix::escape_delay_from(value), expected) << (value ? value : "unset");
