@@ -5,7 +5,7 @@
 
 #include <iterator>
 
-#include "pc/vt/display.hpp"
+#include "pc/vt/render.hpp"
 #include "pc/windows/screen.hpp"
 #include "pc/windows/wide_text.hpp"
 
@@ -60,8 +60,7 @@ bool carries_vt(HANDLE buffer) {
     return carried;
 }
 
-void vt_presentation(const Video& video, vt::Shown& shown, int rows, int columns,
-                     std::string& out) {
+void vt_render(const Video& video, vt::Shown& shown, int rows, int columns, std::string& out) {
     if (shown.rows != rows || shown.columns != columns) {
         shown.rows = rows;
         shown.columns = columns;
@@ -78,8 +77,8 @@ void present_vt(HostState& h, const Video& video) {
         return; // the console is gone: there is nothing to draw on
     }
     h.presentation.clear();
-    vt_presentation(video, h.vt_shown, window.Bottom - window.Top + 1,
-                    window.Right - window.Left + 1, h.presentation);
+    vt_render(video, h.vt_shown, window.Bottom - window.Top + 1, window.Right - window.Left + 1,
+              h.presentation);
     if (h.presentation.empty()) {
         return;
     }

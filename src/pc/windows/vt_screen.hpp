@@ -33,7 +33,7 @@ bool carries_vt(HANDLE buffer);
 // The bytes of the console's picture of video on a window of rows x
 // columns, made by the presenter; shown is the picture before, made the
 // one after.
-void vt_presentation(const Video& video, vt::Shown& shown, int rows, int columns, std::string& out);
+void vt_render(const Video& video, vt::Shown& shown, int rows, int columns, std::string& out);
 // Draws video into the taken console through the presenter: what changed
 // since the last time, everything after a resize (the own buffer first made
 // the window's size again), the cursor placed or hidden, and the bells.

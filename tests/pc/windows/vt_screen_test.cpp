@@ -87,7 +87,7 @@ TEST(WindowsVtScreen, EveryPresentationShowsTheVgaColoursExactly) {
     std::string out;
     pc::Video video = viewer_video(1);
     video.pending_bells = 2;
-    pc::windows::vt_presentation(video, shown, 25, 80, out);
+    pc::windows::vt_render(video, shown, 25, 80, out);
     // The bells come after the picture, one BEL each.
     ASSERT_GE(out.size(), 2u);
     EXPECT_EQ(out.substr(out.size() - 2), "\a\a");
@@ -100,7 +100,7 @@ TEST(WindowsVtScreen, EveryPresentationShowsTheVgaColoursExactly) {
     for (const int first : {2, 3, 2, 26, 26}) {
         video = viewer_video(first);
         out.clear();
-        pc::windows::vt_presentation(video, shown, 25, 80, out);
+        pc::windows::vt_render(video, shown, 25, 80, out);
         terminal.feed(out);
         expect_shows_exactly(terminal, video);
     }
@@ -112,11 +112,11 @@ TEST(WindowsVtScreen, AShorterWindowIsDrawnWholeWithTheStatusRowLast) {
     pc::vt::Shown shown;
     std::string out;
     const pc::Video video = viewer_video(1);
-    pc::windows::vt_presentation(video, shown, 25, 80, out);
+    pc::windows::vt_render(video, shown, 25, 80, out);
     terminal.feed(out);
     terminal.resize(20, 80);
     out.clear();
-    pc::windows::vt_presentation(video, shown, 20, 80, out);
+    pc::windows::vt_render(video, shown, 20, 80, out);
     terminal.feed(out);
     expect_shows_exactly(terminal, video);
 }
