@@ -14,10 +14,18 @@ bool bios_peek_key(std::uint16_t& word) {
     Keyboard& keyboard = machine().keyboard;
     poll_input();
     if (keyboard.count == 0) {
+        // No key: the program goes on with work of its own, which is a
+        // moment to show the screen.
+        show_when_no_key();
         return false;
     }
     word = keyboard.words[keyboard.head];
     return true;
+}
+
+bool bios_escape_waiting() {
+    poll_input();
+    return escape_typed();
 }
 
 std::uint16_t bios_read_key() {

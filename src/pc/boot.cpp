@@ -66,7 +66,6 @@ void reset_headless(std::int16_t rows, std::int16_t columns, std::int16_t mode) 
     Machine& m = machine();
     m.video = make_video(rows, columns, mode);
     m.keyboard = Keyboard{};
-    m.drawn = false;
     m.console.state = ConsoleState::free;
     m.console.typed.clear();
     m.console.breaks.interrupt = false;

@@ -1,5 +1,7 @@
 #include "pc/console.hpp"
 
+#include <algorithm>
+
 #include "pc/host.hpp"
 #include "pc/machine.hpp"
 
@@ -18,15 +20,29 @@ void run_break_routines(Console& console) {
     }
 }
 
-// Shows the video memory, with the bells rung since the last showing, if
-// the console is taken; the break keys recorded meanwhile act first.
-void present(Machine& m) {
+// The one moment the screen reaches the console: the video memory is
+// rendered, with the bells rung since the last showing, if the console is
+// taken and anything is to be rendered: the video memory was written since
+// it was last shown, a bell waits, or the console itself asked for a
+// rendering (a new size, a continue after a stop). The break keys recorded
+// meanwhile act first, whether or not anything is rendered.
+void show(Machine& m) {
     run_break_routines(m.console);
     if (m.console.state != ConsoleState::taken) {
         return;
     }
-    host::show(m.video);
+    if (!m.video.changed && m.video.pending_bells == 0 && !host::render_due()) {
+        return;
+    }
+    host::render(m.video);
+    m.video.changed = false;
     m.video.pending_bells = 0;
+}
+
+// Whether a keystroke waits: in the keyboard buffer, or typed and not yet
+// moved into it.
+bool key_waiting(const Machine& m) {
+    return m.keyboard.count != 0 || !m.console.typed.empty();
 }
 
 // Takes what the host found waiting or waits for it: the console's input
@@ -50,26 +66,13 @@ Video& touched_video() {
         host::take_console(m.console.typed);
         m.console.state = ConsoleState::taken;
     }
-    m.drawn = true;
+    // Whatever the screen layer does next may write it.
+    m.video.changed = true;
     return m.video;
 }
 
-void present_drawn() {
-    Machine& m = machine();
-    if (m.drawn) {
-        m.drawn = false;
-        present(m);
-    }
-}
-
-void forget_drawn() {
-    machine().drawn = false;
-}
-
 void write_console(const char* text, std::size_t length) {
-    Machine& m = machine();
-    teletype(m.video, text, length);
-    present(m);
+    teletype(machine().video, text, length);
 }
 
 void idle() {
@@ -78,21 +81,34 @@ void idle() {
     if (m.keyboard.count != 0 || m.console.state != ConsoleState::taken) {
         return;
     }
-    present(m);
+    // Keys typed while the program worked are taken first: keys typed
+    // ahead are all applied before the screen is shown once.
+    take_input(m, -1, false);
+    if (key_waiting(m)) {
+        return;
+    }
+    show(m);
     take_input(m, -1, true);
 }
 
 void poll_input() {
+    take_input(machine(), -1, false);
+}
+
+void show_when_no_key() {
     Machine& m = machine();
-    present(m);
-    take_input(m, -1, false);
+    if (!key_waiting(m)) {
+        show(m);
+    }
 }
 
 bool wait_for_file(int descriptor) {
     Machine& m = machine();
-    // Showing also acts on what ended the last wait: a continue after a
-    // stop shows the screen again at once.
-    present(m);
+    // The keys that wait here are ones that the file's data must decide:
+    // the screen shows what the program drew meanwhile. Showing also acts
+    // on what ended the last wait: a continue after a stop shows the screen
+    // again at once.
+    show(m);
     if (host::file_ready(descriptor)) {
         return true;
     }
@@ -102,14 +118,20 @@ bool wait_for_file(int descriptor) {
 
 bool wait_for_stdin(int wait_ms) {
     Machine& m = machine();
-    present(m);
+    show(m);
     const bool ready = host::stdin_ready(wait_ms);
     run_break_routines(m.console);
     return ready;
 }
 
-bool take_queued_escape() {
-    return take_first_escape(machine().console.typed);
+bool escape_typed() {
+    const Machine& m = machine();
+    for (std::size_t k = 0; k < m.keyboard.count; ++k) {
+        if (is_escape(m.keyboard.words[(m.keyboard.head + k) % keyboard_buffer_keys])) {
+            return true;
+        }
+    }
+    return std::any_of(m.console.typed.begin(), m.console.typed.end(), is_escape);
 }
 
 void set_break_routine(std::uint8_t vector, dos::InterruptRoutine routine) {
@@ -126,6 +148,7 @@ void give_back_console() {
     }
     host::give_back_console(m.video);
     m.console.state = ConsoleState::given_back;
+    m.video.changed = false;
     m.video.pending_bells = 0;
 }
 

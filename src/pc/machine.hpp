@@ -14,7 +14,6 @@ struct Machine {
     Keyboard keyboard;
     Console console;
     Dos dos;
-    bool drawn = false; // the screen layer drew since present_drawn or forget_drawn
 };
 
 // The one machine of the process.

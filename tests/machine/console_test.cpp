@@ -49,7 +49,7 @@ TEST(ConsoleRules, TakenOnceOnTheFirstTouchAndNeverAgainAfterGivingBack) {
     pc::give_back_console();
     pc::give_back_console();
     pc::touched_video();
-    pc::present_drawn();
+    pc::show_when_no_key();
     pc::idle();
     EXPECT_FALSE(pc::console_taken());
     EXPECT_EQ(stand_in::host().calls, (Calls{"look", "take", "give back"}));
@@ -58,31 +58,51 @@ TEST(ConsoleRules, TakenOnceOnTheFirstTouchAndNeverAgainAfterGivingBack) {
 TEST(ConsoleRules, WithoutAConsoleNothingIsTakenShownOrWaitedFor) {
     boot_on_stand_in(false);
     pc::touched_video();
-    pc::present_drawn();
+    pc::show_when_no_key();
     pc::idle();
     pc::give_back_console();
     EXPECT_FALSE(pc::console_taken());
     EXPECT_EQ(stand_in::host().calls, (Calls{}));
 }
 
-TEST(ConsoleRules, EveryWaitAndLookShowsTheScreenFirst) {
+// The screen is shown before each wait, and when a look at the keyboard
+// finds no key; a look that finds a key shows nothing.
+TEST(ConsoleRules, EveryWaitShowsTheScreenFirstAndAKeyTypedAheadHoldsItBack) {
     struct Case {
         const char* name;
         std::function<void()> call;
         Calls expected;
+        Calls with_key_typed;
+    };
+    const auto peek = [] {
+        std::uint16_t word = 0;
+        pc::bios_peek_key(word);
     };
     const std::vector<Case> cases = {
-        {"idle", [] { pc::idle(); }, {"show bells=0", "wait console"}},
-        {"poll", [] { pc::poll_input(); }, {"show bells=0", "look console"}},
-        {"file", [] { pc::wait_for_file(5); }, {"show bells=0", "wait console file=5"}},
-        {"stdin", [] { pc::wait_for_stdin(-1); }, {"show bells=0", "stdin"}},
-        {"peek",
-         [] {
-             std::uint16_t word = 0;
-             pc::bios_peek_key(word);
-         },
-         {"show bells=0", "look console"}},
+        {"idle",
+         [] { pc::idle(); },
+         {"look console", "render bells=0", "wait console"},
+         {"look console"}},
+        {"poll", [] { pc::poll_input(); }, {"look console"}, {"look console"}},
+        {"peek", peek, {"look console", "render bells=0"}, {"look console"}},
+        // The keys that wait in a file's wait are ones its data must decide.
+        {"file",
+         [] { pc::wait_for_file(5); },
+         {"render bells=0", "wait console file=5"},
+         {"render bells=0", "wait console file=5"}},
+        {"stdin",
+         [] { pc::wait_for_stdin(-1); },
+         {"render bells=0", "stdin"},
+         {"render bells=0", "stdin"}},
     };
+    for (const Case& c : cases) {
+        boot_on_stand_in();
+        pc::touched_video();
+        stand_in::host().calls.clear();
+        stand_in::host().typed = {downs(1)};
+        c.call();
+        EXPECT_EQ(stand_in::host().calls, c.with_key_typed) << c.name << ", a key typed";
+    }
     for (const Case& c : cases) {
         boot_on_stand_in();
         pc::touched_video();
@@ -100,20 +120,54 @@ TEST(ConsoleRules, AFileReadyAtOnceIsNotWaitedFor) {
     EXPECT_TRUE(pc::wait_for_file(5));
     stand_in::host().file_ready = false;
     EXPECT_FALSE(pc::wait_for_file(5));
-    EXPECT_EQ(stand_in::host().calls,
-              (Calls{"show bells=0", "show bells=0", "wait console file=5"}));
+    // The second wait finds the video memory as it was shown: nothing is
+    // rendered.
+    EXPECT_EQ(stand_in::host().calls, (Calls{"render bells=0", "wait console file=5"}));
+}
+
+// Only a write to video memory, a bell, or the console's own asking makes a
+// showing render.
+TEST(ConsoleRules, AShowingRendersOnlyWhatIsNew) {
+    struct Case {
+        const char* name;
+        std::function<void()> between;
+        bool rendered;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [] {}, false},
+        {"the screen layer's touch", [] { pc::touched_video(); }, true},
+        {"text at the cursor", [] { pc::write_console("x", 1); }, true},
+        {"a bell alone", [] { pc::write_console("\a", 1); }, true},
+        {"the console asks", [] { stand_in::host().render_due = true; }, true},
+    };
+    for (const Case& c : cases) {
+        boot_on_stand_in();
+        pc::touched_video();
+        pc::show_when_no_key();
+        stand_in::host().calls.clear();
+        c.between();
+        pc::show_when_no_key();
+        EXPECT_EQ(stand_in::host().calls.size(), c.rendered ? 1u : 0u) << c.name;
+    }
+    // A bell alone is rung without marking the screen written.
+    boot_on_stand_in();
+    pc::touched_video();
+    pc::show_when_no_key();
+    pc::write_console("\a", 1);
+    EXPECT_FALSE(pc::machine().video.changed);
 }
 
 TEST(ConsoleRules, BellsAreRungByOneShowingAndNotAgain) {
     boot_on_stand_in();
     pc::touched_video().pending_bells = 2;
-    pc::present_drawn();
+    pc::show_when_no_key();
     pc::touched_video();
-    pc::present_drawn();
+    pc::show_when_no_key();
     pc::touched_video().pending_bells = 1;
     pc::give_back_console();
     EXPECT_EQ(pc::machine().video.pending_bells, 0u);
-    EXPECT_EQ(stand_in::host().calls, (Calls{"take", "show bells=2", "show bells=0", "give back"}));
+    EXPECT_EQ(stand_in::host().calls,
+              (Calls{"take", "render bells=2", "render bells=0", "give back"}));
 }
 
 TEST(ConsoleRules, TypedKeysFillTheBufferAndTheRestWaitsInOrder) {
@@ -126,15 +180,17 @@ TEST(ConsoleRules, TypedKeysFillTheBufferAndTheRestWaitsInOrder) {
     pc::idle();
     pc::Keyboard& keyboard = pc::machine().keyboard;
     EXPECT_EQ(keyboard.count, pc::keyboard_buffer_keys);
-    // The Escape is taken out of those waiting; the keys around it stay.
-    EXPECT_TRUE(pc::take_queued_escape());
-    EXPECT_FALSE(pc::take_queued_escape());
+    // The Escape behind the full buffer is seen, and stays in its place.
+    EXPECT_TRUE(pc::escape_typed());
     for (std::size_t i = 0; i < pc::keyboard_buffer_keys + 2; ++i) {
         EXPECT_EQ(pc::bios_read_key(), pc::keystroke(0x50, 0)) << i;
     }
+    EXPECT_TRUE(pc::escape_typed());
+    EXPECT_EQ(pc::bios_read_key(), pc::escape_keystroke);
+    EXPECT_FALSE(pc::escape_typed());
     EXPECT_EQ(pc::bios_read_key(), pc::keystroke(0x48, 0));
-    // Every key after the first wait came from those waiting: no other wait.
-    EXPECT_EQ(stand_in::host().calls, (Calls{"take", "show bells=0", "wait console"}));
+    // Every key came from the first look, before any showing or wait.
+    EXPECT_EQ(stand_in::host().calls, (Calls{"take", "look console"}));
 }
 
 TEST(ConsoleRules, ABreakKeyRunsItsRoutineOnceAfterTheWaitItEnded) {
@@ -157,17 +213,44 @@ TEST(ConsoleRules, ABreakKeyRunsItsRoutineOnceAfterTheWaitItEnded) {
         const bool interrupt = c.vector == pc::dos::ctrl_c_vector;
         int runs_in_wait = -1;
         stand_in::host().during_wait = [&] {
-            runs_in_wait = routine_runs;
-            pc::BreakEvents& breaks = *stand_in::host().breaks;
-            (interrupt ? breaks.interrupt : breaks.quit) = true;
+            if (runs_in_wait < 0) {
+                runs_in_wait = routine_runs;
+                pc::BreakEvents& breaks = *stand_in::host().breaks;
+                (interrupt ? breaks.interrupt : breaks.quit) = true;
+            }
         };
         c.wait();
         EXPECT_EQ(runs_in_wait, 0) << c.name << ": the routine ran inside the host";
         EXPECT_EQ(routine_runs, 1) << c.name;
         stand_in::host().during_wait = nullptr;
-        pc::present_drawn();
+        pc::show_when_no_key();
         pc::poll_input();
         EXPECT_EQ(routine_runs, 1) << c.name << ": one key, one run";
+    }
+}
+
+// A break key recorded while the program worked runs its routine at the
+// next showing, before the console is waited on, also when nothing is
+// rendered.
+TEST(ConsoleRules, ABreakKeyThatCameMeanwhileRunsAtTheNextShowing) {
+    const std::vector<std::function<void()>> showings = {
+        [] { pc::idle(); },
+        [] { pc::wait_for_file(5); },
+        [] { pc::wait_for_stdin(-1); },
+        [] { pc::show_when_no_key(); },
+    };
+    for (std::size_t s = 0; s < showings.size(); ++s) {
+        boot_on_stand_in();
+        pc::touched_video();
+        pc::show_when_no_key(); // nothing left to render
+        pc::set_break_routine(pc::dos::ctrl_c_vector, count_run);
+        routine_runs = 0;
+        int runs_in_wait = -1;
+        stand_in::host().during_wait = [&] { runs_in_wait = routine_runs; };
+        stand_in::host().breaks->interrupt = true;
+        showings[s]();
+        EXPECT_EQ(routine_runs, 1) << "showing " << s;
+        EXPECT_NE(runs_in_wait, 0) << "showing " << s << ": it ran only after the wait";
     }
 }
 

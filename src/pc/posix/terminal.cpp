@@ -439,7 +439,7 @@ void take_console(KeyQueue& typed) {
     take_now(host_state(), typed);
 }
 
-void show(const Video& video) {
+void render(const Video& video) {
     HostState& h = host_state();
     act_on_signals(h);
     present_now(h, video);

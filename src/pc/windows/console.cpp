@@ -183,7 +183,7 @@ void take_console(KeyQueue& /*typed: nothing is read while taking*/) {
     take_now(host_state());
 }
 
-void show(const Video& video) {
+void render(const Video& video) {
     HostState& h = host_state();
     // Given back meanwhile by another thread (the console is closing):
     // nothing more is drawn.
@@ -192,9 +192,14 @@ void show(const Video& video) {
     }
 }
 
+bool render_due() {
+    HostState& h = host_state();
+    return h.changed.load() && windows::window_resized(h);
+}
+
 void give_back_console(const Video& video) {
     HostState& h = host_state();
-    show(video);
+    render(video);
     windows::give_back_found_console(h);
 }
 

@@ -177,6 +177,21 @@ bool open_own_screen(HostState& h) {
     return true;
 }
 
+bool window_resized(HostState& h) {
+    if (!h.shown.valid) {
+        return true;
+    }
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (!GetConsoleScreenBufferInfo(h.screen, &info)) {
+        return false; // the console is gone: there is nothing to draw on
+    }
+    const SMALL_RECT& window = info.srWindow;
+    return window.Bottom - window.Top + 1 != h.shown.rows ||
+           window.Right - window.Left + 1 != h.shown.columns ||
+           (h.own_screen && (info.dwSize.X != h.shown.columns || info.dwSize.Y != h.shown.rows ||
+                             window.Left != 0 || window.Top != 0));
+}
+
 void present_now(HostState& h, const Video& video) {
     SMALL_RECT window{};
     if (!current_window(h, window)) {
