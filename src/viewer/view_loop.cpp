@@ -1,7 +1,6 @@
 #include "viewer/view_loop.hpp"
 
 #include <algorithm>
-#include <cstring>
 
 #include "pc/dos.hpp"
 
@@ -95,8 +94,10 @@ std::int16_t view_lines_held(const ViewState& state, std::int16_t line_count) {
 } // namespace
 
 bool load_ready_lines(Loading& loading, LineTable table, std::int16_t wanted, char* line_buffer) {
+    const std::int32_t slice_end = std::int32_t{loading.line_count} + load_slice_lines;
     std::size_t bytes = 0; // characters of the lines loaded by this call
-    while (!loading.ended && loading.line_count < wanted && bytes < load_slice_bytes) {
+    while (!loading.ended && loading.line_count < wanted && loading.line_count < slice_end &&
+           bytes < load_slice_bytes) {
         if (!pc::dos::line_buffered(*loading.file, line_buffer_bytes)) {
             if (!pc::dos::read_ready_data(*loading.file)) {
                 return false;
@@ -104,11 +105,8 @@ bool load_ready_lines(Loading& loading, LineTable table, std::int16_t wanted, ch
             continue; // the line may be whole now, or the data ended
         }
         const std::int16_t held = loading.line_count;
-        loading.line_count = load_lines(*loading.file, table, line_buffer, held, held + 1);
+        loading.line_count = load_lines(*loading.file, table, line_buffer, held, held + 1, &bytes);
         loading.ended = loading.line_count == held;
-        if (!loading.ended) {
-            bytes += std::strlen(line_text(table, held));
-        }
     }
     return true;
 }
@@ -146,11 +144,10 @@ console::KeyCode next_key(const ViewState& state, LineTable table, Loading& load
                 return console::read_key();
             }
         }
-        const std::int32_t wanted = view_held ? std::int32_t{loading.line_count} + load_slice_lines
-                                              : std::int32_t{state.top_line} + body_rows;
-        if (load_ready_lines(loading, table,
-                             static_cast<std::int16_t>(std::min<std::int32_t>(wanted, INT16_MAX)),
-                             line_buffer)) {
+        // The view's rows first, then the rest of the file.
+        const std::int32_t wanted =
+            view_held ? INT16_MAX : std::int32_t{state.top_line} + body_rows;
+        if (load_ready_lines(loading, table, static_cast<std::int16_t>(wanted), line_buffer)) {
             continue;
         }
         // The file has to be waited for. Keys keep their order, but an

@@ -50,7 +50,7 @@ bool key_decided(const ViewState& state, console::KeyCode key, const Loading& lo
 
 // One slice of the loading: lines while the file gives them without
 // waiting, until `wanted` are held, the loading ends, or the slice's bounds
-// in lines and characters are reached. A line is taken once it lies whole
+// (load_slice_lines lines, load_slice_bytes characters) are reached. A line is taken once it lies whole
 // in the stream's buffer, what the file gives at once added to it until
 // then, so that no read waits in the middle of a line. False when the file
 // has to be waited for.
