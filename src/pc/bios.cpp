@@ -1,6 +1,6 @@
 #include "pc/bios.hpp"
 
-#include "pc/console.hpp"
+#include "pc/con.hpp"
 #include "pc/keyboard.hpp"
 #include "pc/machine.hpp"
 

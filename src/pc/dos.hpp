@@ -115,8 +115,10 @@ void write_stderr(const char* text, std::size_t length);
 
 // ---- Standard-input status (function 0Bh) ----
 
-// Whether a character waits on standard input; nothing is read.
-bool stdin_status();
+// Waits until a character waits on standard input, or a signal comes; true
+// when one waits. Nothing is read: the character stays for whatever runs
+// next.
+bool wait_for_stdin_input();
 
 // ---- Interrupt vectors (functions 35h and 25h) ----
 
@@ -132,8 +134,8 @@ void intdos(const Registers& in, Registers& out);
 
 // ---- Idle (INT 28h) ----
 
-// Gives idle time: the screen is presented, then the machine sleeps until
-// input or a signal comes.
+// Gives idle time: unless a key waits, the screen is shown, then the
+// machine sleeps until input or a signal comes.
 void idle();
 
 // ---- The display ----

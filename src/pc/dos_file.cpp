@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "pc/console.hpp"
+#include "pc/con.hpp"
 #include "pc/dos.hpp"
 #include "pc/host.hpp"
 #include "pc/machine.hpp"

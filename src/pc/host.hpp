@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/console_state.hpp"
+#include "pc/con_state.hpp"
 #include "pc/keyboard.hpp"
 #include "pc/video.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "pc/console.hpp"
+#include "pc/con.hpp"
 #include "pc/machine.hpp"
 
 static_assert(screen::monochrome_video_mode == pc::monochrome_text_mode);
@@ -166,7 +166,7 @@ void show_cursor(std::int16_t visible) {
 }
 
 void restore_video_mode() {
-    pc::give_back_console();
+    pc::give_back_con();
     pc::Video& video = pc::machine().video;
     const pc::CursorShape shape = video.start_shape;
     const std::uint16_t code_page = video.code_page;

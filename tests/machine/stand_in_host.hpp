@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/console_state.hpp"
+#include "pc/con_state.hpp"
 #include "pc/video.hpp"
 
 namespace stand_in {

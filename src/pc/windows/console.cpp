@@ -51,7 +51,7 @@ void close_if_valid(HANDLE handle) {
 
 // Takes the console: raw input (processed input as the break check flag
 // has it), and a screen buffer of our own made active, with no wrapping and
-// the cursor hidden; the next presentation draws every cell. Where the
+// the cursor hidden; the next rendering draws every cell. Where the
 // console will not give a buffer of our own, the user's is drawn into, its
 // wrapping off. Each change is one the record of what was found undoes.
 void take_now(HostState& h) {
@@ -188,7 +188,7 @@ void render(const Video& video) {
     // Given back meanwhile by another thread (the console is closing):
     // nothing more is drawn.
     if (h.changed.load()) {
-        windows::present_now(h, video);
+        windows::render_now(h, video);
     }
 }
 

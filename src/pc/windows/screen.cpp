@@ -192,7 +192,7 @@ bool window_resized(HostState& h) {
                              window.Left != 0 || window.Top != 0));
 }
 
-void present_now(HostState& h, const Video& video) {
+void render_now(HostState& h, const Video& video) {
     SMALL_RECT window{};
     if (!current_window(h, window)) {
         return; // the console is gone: there is nothing to draw on

@@ -20,7 +20,7 @@ bool set_colours(HANDLE buffer, const COLORREF* colours);
 // since the last time, every row after a resize: the own buffer is first
 // made the window's size again), places or hides the cursor, and rings the
 // console's bell video.pending_bells times.
-void present_now(HostState& h, const Video& video);
+void render_now(HostState& h, const Video& video);
 // Whether the next drawing must draw every row: nothing drawn yet, or the
 // window's size is not the one last drawn into.
 bool window_resized(HostState& h);

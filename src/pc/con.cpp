@@ -1,4 +1,4 @@
-#include "pc/console.hpp"
+#include "pc/con.hpp"
 
 #include <algorithm>
 
@@ -11,24 +11,24 @@ namespace {
 
 // Runs the routines of the break keys that came since the last time, each
 // once however often its key came meanwhile.
-void run_break_routines(Console& console) {
-    if (console.breaks.interrupt.exchange(false) && console.interrupt_routine != nullptr) {
-        console.interrupt_routine();
+void run_break_routines(Con& con) {
+    if (con.breaks.interrupt.exchange(false) && con.interrupt_routine != nullptr) {
+        con.interrupt_routine();
     }
-    if (console.breaks.quit.exchange(false) && console.quit_routine != nullptr) {
-        console.quit_routine();
+    if (con.breaks.quit.exchange(false) && con.quit_routine != nullptr) {
+        con.quit_routine();
     }
 }
 
 // The one moment the screen reaches the console: the video memory is
-// rendered, with the bells rung since the last showing, if the console is
+// rendered, with the bells rung since the last showing, if CON is
 // taken and anything is to be rendered: the video memory was written since
 // it was last shown, a bell waits, or the console itself asked for a
 // rendering (a new size, a continue after a stop). The break keys recorded
 // meanwhile act first, whether or not anything is rendered.
 void show(Machine& m) {
-    run_break_routines(m.console);
-    if (m.console.state != ConsoleState::taken) {
+    run_break_routines(m.con);
+    if (m.con.state != ConState::taken) {
         return;
     }
     if (!m.video.changed && m.video.pending_bells == 0 && !host::render_due()) {
@@ -42,43 +42,43 @@ void show(Machine& m) {
 // Whether a keystroke waits: in the keyboard buffer, or typed and not yet
 // moved into it.
 bool key_waiting(const Machine& m) {
-    return m.keyboard.count != 0 || !m.console.typed.empty();
+    return m.keyboard.count != 0 || !m.con.typed.empty();
 }
 
 // Takes what the host found waiting or waits for it: the console's input
 // (while it is taken), the file (unless -1), a break key or another signal.
 // What was typed fills the keyboard buffer, and the break keys act.
 void take_input(Machine& m, int file, bool wait) {
-    host::wait_for_input(m.console.typed, m.console.state == ConsoleState::taken, file, wait);
-    keyboard_fill(m.keyboard, m.console.typed);
-    run_break_routines(m.console);
+    host::wait_for_input(m.con.typed, m.con.state == ConState::taken, file, wait);
+    keyboard_fill(m.keyboard, m.con.typed);
+    run_break_routines(m.con);
 }
 
 } // namespace
 
-bool console_taken() {
-    return machine().console.state == ConsoleState::taken;
+bool con_taken() {
+    return machine().con.state == ConState::taken;
 }
 
 Video& touched_video() {
     Machine& m = machine();
-    if (m.console.state == ConsoleState::free && host::has_console()) {
-        host::take_console(m.console.typed);
-        m.console.state = ConsoleState::taken;
+    if (m.con.state == ConState::free && host::has_console()) {
+        host::take_console(m.con.typed);
+        m.con.state = ConState::taken;
     }
     // Whatever the screen layer does next may write it.
     m.video.changed = true;
     return m.video;
 }
 
-void write_console(const char* text, std::size_t length) {
+void write_con(const char* text, std::size_t length) {
     teletype(machine().video, text, length);
 }
 
 void idle() {
     Machine& m = machine();
-    keyboard_fill(m.keyboard, m.console.typed);
-    if (m.keyboard.count != 0 || m.console.state != ConsoleState::taken) {
+    keyboard_fill(m.keyboard, m.con.typed);
+    if (m.keyboard.count != 0 || m.con.state != ConState::taken) {
         return;
     }
     // Keys typed while the program worked are taken first: keys typed
@@ -120,7 +120,7 @@ bool wait_for_stdin(int wait_ms) {
     Machine& m = machine();
     show(m);
     const bool ready = host::stdin_ready(wait_ms);
-    run_break_routines(m.console);
+    run_break_routines(m.con);
     return ready;
 }
 
@@ -131,23 +131,23 @@ bool escape_typed() {
             return true;
         }
     }
-    return std::any_of(m.console.typed.begin(), m.console.typed.end(), is_escape);
+    return std::any_of(m.con.typed.begin(), m.con.typed.end(), is_escape);
 }
 
 void set_break_routine(std::uint8_t vector, dos::InterruptRoutine routine) {
-    Console& console = machine().console;
+    Con& con = machine().con;
     const bool interrupt = vector == dos::ctrl_c_vector;
-    (interrupt ? console.interrupt_routine : console.quit_routine) = routine;
+    (interrupt ? con.interrupt_routine : con.quit_routine) = routine;
     host::set_break_disposition(vector, routine != nullptr);
 }
 
-void give_back_console() {
+void give_back_con() {
     Machine& m = machine();
-    if (m.console.state != ConsoleState::taken) {
+    if (m.con.state != ConState::taken) {
         return;
     }
     host::give_back_console(m.video);
-    m.console.state = ConsoleState::given_back;
+    m.con.state = ConState::given_back;
     m.video.changed = false;
     m.video.pending_bells = 0;
 }

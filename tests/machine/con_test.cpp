@@ -12,7 +12,7 @@
 #include "machine/stand_in_host.hpp"
 #include "pc/bios.hpp"
 #include "pc/boot.hpp"
-#include "pc/console.hpp"
+#include "pc/con.hpp"
 #include "pc/dos.hpp"
 #include "pc/machine.hpp"
 
@@ -39,35 +39,35 @@ std::vector<std::uint16_t> downs(std::size_t n) {
     return std::vector<std::uint16_t>(n, pc::keystroke(0x50, 0));
 }
 
-TEST(ConsoleRules, TakenOnceOnTheFirstTouchAndNeverAgainAfterGivingBack) {
+TEST(ConRules, TakenOnceOnTheFirstTouchAndNeverAgainAfterGivingBack) {
     boot_on_stand_in();
     pc::idle();       // not taken: no wait, nothing shown
     pc::poll_input(); // not taken: the look leaves the console alone
     pc::touched_video();
     pc::touched_video();
-    EXPECT_TRUE(pc::console_taken());
-    pc::give_back_console();
-    pc::give_back_console();
+    EXPECT_TRUE(pc::con_taken());
+    pc::give_back_con();
+    pc::give_back_con();
     pc::touched_video();
     pc::show_when_no_key();
     pc::idle();
-    EXPECT_FALSE(pc::console_taken());
+    EXPECT_FALSE(pc::con_taken());
     EXPECT_EQ(stand_in::host().calls, (Calls{"look", "take", "give back"}));
 }
 
-TEST(ConsoleRules, WithoutAConsoleNothingIsTakenShownOrWaitedFor) {
+TEST(ConRules, WithoutAConsoleNothingIsTakenShownOrWaitedFor) {
     boot_on_stand_in(false);
     pc::touched_video();
     pc::show_when_no_key();
     pc::idle();
-    pc::give_back_console();
-    EXPECT_FALSE(pc::console_taken());
+    pc::give_back_con();
+    EXPECT_FALSE(pc::con_taken());
     EXPECT_EQ(stand_in::host().calls, (Calls{}));
 }
 
 // The screen is shown before each wait, and when a look at the keyboard
 // finds no key; a look that finds a key shows nothing.
-TEST(ConsoleRules, EveryWaitShowsTheScreenFirstAndAKeyTypedAheadHoldsItBack) {
+TEST(ConRules, EveryWaitShowsTheScreenFirstAndAKeyTypedAheadHoldsItBack) {
     struct Case {
         const char* name;
         std::function<void()> call;
@@ -112,7 +112,7 @@ TEST(ConsoleRules, EveryWaitShowsTheScreenFirstAndAKeyTypedAheadHoldsItBack) {
     }
 }
 
-TEST(ConsoleRules, AFileReadyAtOnceIsNotWaitedFor) {
+TEST(ConRules, AFileReadyAtOnceIsNotWaitedFor) {
     boot_on_stand_in();
     pc::touched_video();
     stand_in::host().file_ready = true;
@@ -127,7 +127,7 @@ TEST(ConsoleRules, AFileReadyAtOnceIsNotWaitedFor) {
 
 // Only a write to video memory, a bell, or the console's own asking makes a
 // showing render.
-TEST(ConsoleRules, AShowingRendersOnlyWhatIsNew) {
+TEST(ConRules, AShowingRendersOnlyWhatIsNew) {
     struct Case {
         const char* name;
         std::function<void()> between;
@@ -136,8 +136,8 @@ TEST(ConsoleRules, AShowingRendersOnlyWhatIsNew) {
     const std::vector<Case> cases = {
         {"nothing", [] {}, false},
         {"the screen layer's touch", [] { pc::touched_video(); }, true},
-        {"text at the cursor", [] { pc::write_console("x", 1); }, true},
-        {"a bell alone", [] { pc::write_console("\a", 1); }, true},
+        {"text at the cursor", [] { pc::write_con("x", 1); }, true},
+        {"a bell alone", [] { pc::write_con("\a", 1); }, true},
         {"the console asks", [] { stand_in::host().render_due = true; }, true},
     };
     for (const Case& c : cases) {
@@ -153,24 +153,24 @@ TEST(ConsoleRules, AShowingRendersOnlyWhatIsNew) {
     boot_on_stand_in();
     pc::touched_video();
     pc::show_when_no_key();
-    pc::write_console("\a", 1);
+    pc::write_con("\a", 1);
     EXPECT_FALSE(pc::machine().video.changed);
 }
 
-TEST(ConsoleRules, BellsAreRungByOneShowingAndNotAgain) {
+TEST(ConRules, BellsAreRungByOneShowingAndNotAgain) {
     boot_on_stand_in();
     pc::touched_video().pending_bells = 2;
     pc::show_when_no_key();
     pc::touched_video();
     pc::show_when_no_key();
     pc::touched_video().pending_bells = 1;
-    pc::give_back_console();
+    pc::give_back_con();
     EXPECT_EQ(pc::machine().video.pending_bells, 0u);
     EXPECT_EQ(stand_in::host().calls,
               (Calls{"take", "render bells=2", "render bells=0", "give back"}));
 }
 
-TEST(ConsoleRules, TypedKeysFillTheBufferAndTheRestWaitsInOrder) {
+TEST(ConRules, TypedKeysFillTheBufferAndTheRestWaitsInOrder) {
     boot_on_stand_in();
     pc::touched_video();
     std::vector<std::uint16_t> typed = downs(pc::keyboard_buffer_keys + 2);
@@ -193,7 +193,7 @@ TEST(ConsoleRules, TypedKeysFillTheBufferAndTheRestWaitsInOrder) {
     EXPECT_EQ(stand_in::host().calls, (Calls{"take", "look console"}));
 }
 
-TEST(ConsoleRules, ABreakKeyRunsItsRoutineOnceAfterTheWaitItEnded) {
+TEST(ConRules, ABreakKeyRunsItsRoutineOnceAfterTheWaitItEnded) {
     struct Case {
         const char* name;
         std::uint8_t vector;
@@ -232,7 +232,7 @@ TEST(ConsoleRules, ABreakKeyRunsItsRoutineOnceAfterTheWaitItEnded) {
 // A break key recorded while the program worked runs its routine at the
 // next showing, before the console is waited on, also when nothing is
 // rendered.
-TEST(ConsoleRules, ABreakKeyThatCameMeanwhileRunsAtTheNextShowing) {
+TEST(ConRules, ABreakKeyThatCameMeanwhileRunsAtTheNextShowing) {
     const std::vector<std::function<void()>> showings = {
         [] { pc::idle(); },
         [] { pc::wait_for_file(5); },
@@ -254,7 +254,7 @@ TEST(ConsoleRules, ABreakKeyThatCameMeanwhileRunsAtTheNextShowing) {
     }
 }
 
-TEST(ConsoleRules, ABreakKeyWithoutARoutineIsLeftToTheHost) {
+TEST(ConRules, ABreakKeyWithoutARoutineIsLeftToTheHost) {
     boot_on_stand_in();
     pc::set_break_routine(pc::dos::ctrl_c_vector, count_run);
     pc::set_break_routine(pc::dos::ctrl_c_vector, nullptr);

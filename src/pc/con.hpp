@@ -1,14 +1,16 @@
 #pragma once
-// The console's rules, the same on every host. The console is taken when
-// the program first touches the screen, and given back once, for good. The
-// program draws into video memory; the machine alone shows it, at one
-// moment: when the program is about to wait (for a key, for standard input
-// or for a file) or to spend time without a key, and no key that it could
-// take is waiting; only while the console is taken, and only when something
-// is to be shown. So keys typed ahead are all applied before one showing. What is typed moves into
-// the keyboard buffer as it has room; the rest waits, in order. A break key's routine runs after
-// the wait that it ended or at the next showing of the screen, never inside the host's handler. The
-// host only carries the calls out.
+// CON, the PC's console device as the machine runs it: the screen and the
+// keyboard together, the same rules on every host. It is taken (the host's
+// console with it) when the program first touches the screen, and given
+// back once, for good. The program draws into video memory; the machine
+// alone shows it, at one moment: when the program is about to wait (for a
+// key, for standard input or for a file) or to spend time without a key,
+// and no key that it could take is waiting; only while CON is taken, and
+// only when something is to be shown. So keys typed ahead are all applied
+// before one showing. What is typed moves into the keyboard buffer as it
+// has room; the rest waits, in order. A break key's routine runs after the
+// wait that it ended or at the next showing, never inside the host's
+// handler. The host only carries the calls out.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,19 +20,19 @@
 
 namespace pc {
 
-// Whether the console is taken.
-bool console_taken();
-// The video memory for the screen layer, with the console taken on the
-// first touch and the video memory marked as written.
+// Whether CON is taken.
+bool con_taken();
+// The video memory for the screen layer, with CON taken on the first touch
+// and the video memory marked as written.
 Video& touched_video();
-// Text for the taken console: written at the cursor as a teletype writes
+// Text for the taken CON: written at the cursor as a teletype writes
 // it; its bells ring, with the screen, at the next showing.
-void write_console(const char* text, std::size_t length);
+void write_con(const char* text, std::size_t length);
 
 // Idle time: unless keystrokes wait (also ones typed and not yet taken
 // from the console), shows the screen, then sleeps until input or a break
 // key comes, filling the keyboard buffer. Returns at once when keystrokes
-// wait or the console is not taken.
+// wait or CON is not taken.
 void idle();
 // Moves what was typed into the keyboard buffer without waiting: the keys
 // that came while the program worked. Shows nothing.
@@ -55,8 +57,8 @@ bool escape_typed();
 // none (null): the key then acts as it did when the program started.
 void set_break_routine(std::uint8_t vector, dos::InterruptRoutine routine);
 
-// Gives the console back, the video memory shown first; it is not taken
-// again.
-void give_back_console();
+// Gives CON back, and the host's console with it, the video memory shown
+// first; it is not taken again.
+void give_back_con();
 
 } // namespace pc
