@@ -13,10 +13,10 @@ bool bios_key_status() {
 bool bios_peek_key(std::uint16_t& word) {
     Keyboard& keyboard = machine().keyboard;
     poll_input();
+    // With no key the program goes on with work of its own, which is a
+    // moment to show the screen.
+    show_when_no_key();
     if (keyboard.count == 0) {
-        // No key: the program goes on with work of its own, which is a
-        // moment to show the screen.
-        show_when_no_key();
         return false;
     }
     word = keyboard.words[keyboard.head];

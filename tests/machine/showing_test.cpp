@@ -93,4 +93,46 @@ TEST(Showing, AViewIsShownOnceWhileTheRestIsLoadedAndOnceForEachKeyAfter) {
     EXPECT_EQ(headers[2].substr(0, 12), " Line:  4989");
 }
 
+// A file whose writer goes silent in the middle of its third line: the
+// keys typed keep their order, and an Escape behind a Down that only more of
+// the file could decide ends the reading; the Down and the Left are then
+// taken with the two lines held (both ring the bell), and the Escape ends
+// the viewing, without a wait for the file.
+TEST(WaitingFile, AnEscapeBehindKeysThatWaitForTheFileEndsTheReading) {
+    pc::reset_headless();
+    stand_in::reset();
+    stand_in::Host& host = stand_in::host();
+    host.file = "line 1\r\nline 2\r\npartial";
+    host.file_ready = true;
+    host.file_silent_at_end = true;
+    host.typed = {{pc::keystroke(0x50, 0), pc::keystroke(0x4B, 0), pc::escape_keystroke}};
+    int waits = 0;
+    host.during_wait = [&] {
+        // Should the Escape wait behind the Down, the file ends at last.
+        if (++waits == 100) {
+            host.file_silent_at_end = false;
+        }
+    };
+    std::string output;
+    pc::boot();
+    pc::dos::capture_stdout(&output);
+    pc::dos::TextStream* file = pc::dos::open_text("a.txt");
+    ASSERT_NE(file, nullptr);
+    char name[] = "a.txt";
+    char buffer[viewer::line_buffer_bytes];
+    const viewer::ColourScheme colours = viewer::choose_colours();
+    const viewer::LineTable table{pc::dos::far_malloc(viewer::line_table_bytes)};
+    viewer::draw_frame(name, colours, buffer);
+    viewer::Loading loading{file};
+    viewer::ViewState state;
+    viewer::view_loop(state, table, loading, colours, buffer);
+    pc::dos::capture_stdout(nullptr);
+    EXPECT_LT(waits, 100) << "the Escape waited behind the Down";
+    EXPECT_EQ(loading.line_count, 2) << "the line being read is dropped";
+    EXPECT_EQ(std::count(output.begin(), output.end(), '\a'), 2) << "Down and Left were taken";
+    EXPECT_EQ(state.column_offset, 0);
+    pc::dos::close_text(file);
+    pc::dos::release_far_memory();
+}
+
 } // namespace

@@ -127,7 +127,11 @@ int open_read_only(const char* /*name*/) {
 }
 
 bool file_ready(int /*descriptor*/) {
-    return stand_in::host().file_ready;
+    const stand_in::Host& h = stand_in::host();
+    if (h.file_silent_at_end && h.file_read == h.file.size()) {
+        return false;
+    }
+    return h.file_ready;
 }
 
 long read_file(int /*descriptor*/, void* buffer, std::size_t bytes) {

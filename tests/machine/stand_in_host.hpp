@@ -29,6 +29,9 @@ struct Host {
     // and how far they have been read; no file when empty.
     std::string file;
     std::size_t file_read = 0;
+    // The file's writer stays silent once its bytes are read, as a pipe's
+    // can: file_ready is then false, unless file_ready says otherwise.
+    bool file_silent_at_end = false;
     pc::BreakEvents* breaks = nullptr; // the break events boot was given
 };
 
