@@ -27,9 +27,10 @@ std::string row_text(const pc::Video& video, int row) {
     return text;
 }
 
-// A file of numbered lines, CR LF at each end.
+// A file of numbered lines, CR LF at each end; with none, a Ctrl-Z alone
+// (the stand-in opens no file without bytes).
 std::string numbered_lines(int count) {
-    std::string bytes;
+    std::string bytes = count == 0 ? "\x1A" : "";
     for (int n = 1; n <= count; ++n) {
         bytes += "line " + std::to_string(n) + "\r\n";
     }
@@ -53,6 +54,13 @@ std::vector<std::string> headers_rendered(int lines, const std::vector<std::uint
         headers.push_back(row_text(video, 0));
         const std::size_t next = headers.size() - 1;
         host.typed.push_back({next < after.size() ? after[next] : pc::escape_keystroke});
+    };
+    // Should no rendering come, the viewer is ended all the same.
+    int waits = 0;
+    host.during_wait = [&] {
+        if (++waits == 1000) {
+            host.typed.push_back({pc::escape_keystroke});
+        }
     };
     pc::boot();
     pc::dos::TextStream* file = pc::dos::open_text("a.txt");
@@ -91,6 +99,13 @@ TEST(Showing, AViewIsShownOnceWhileTheRestIsLoadedAndOnceForEachKeyAfter) {
     EXPECT_EQ(headers[0].substr(0, 10), " Line:  1 ");
     EXPECT_EQ(headers[1].substr(0, 10), " Line:  2 ");
     EXPECT_EQ(headers[2].substr(0, 12), " Line:  4989");
+}
+
+TEST(Showing, EveryTurnDrawsTheViewAlsoWithNoLineToShow) {
+    // An empty file: a Right moves only the column field, which is drawn.
+    const std::vector<std::string> headers = headers_rendered(0, {pc::keystroke(0x4D, 0)});
+    ASSERT_EQ(headers.size(), 1u);
+    EXPECT_EQ(headers[0].substr(0, 27), " Line:  1         Col: 10  ");
 }
 
 // A file whose writer goes silent in the middle of its third line: the
