@@ -80,9 +80,10 @@ bool room_to_read(const TextStream& stream) {
 }
 
 // Reads the next raw piece of the file into the empty buffer, waiting for
-// it (with idle time) when the file has none yet.
+// it (with idle time, the screen shown) only when the file has none yet.
 void fill(TextStream& stream) {
-    while (!pc::wait_for_file(stream.descriptor)) {
+    while (!host::file_ready(stream.descriptor)) {
+        pc::wait_for_file(stream.descriptor);
     }
     read_more(stream);
 }
