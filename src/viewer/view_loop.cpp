@@ -87,8 +87,8 @@ namespace {
 
 // Lines of the view's rows that are held.
 std::int16_t view_lines_held(const ViewState& state, std::int16_t line_count) {
-    const std::int32_t shown = std::int32_t{line_count} - state.top_line;
-    return static_cast<std::int16_t>(shown < 0 ? 0 : shown > body_rows ? body_rows : shown);
+    const std::int32_t filled = std::int32_t{line_count} - state.top_line;
+    return static_cast<std::int16_t>(filled < 0 ? 0 : filled > body_rows ? body_rows : filled);
 }
 
 } // namespace
