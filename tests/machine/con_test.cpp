@@ -1,5 +1,5 @@
-// The console's rules, run against a host that only keeps a log: when the
-// console is taken, shown, waited on and given back, where typed keys go,
+// CON's rules, run against a host that only keeps a log: when the console
+// is taken, shown, rendered, waited on and given back, where typed keys go,
 // and when a break key's routine runs.
 
 #include <gtest/gtest.h>
