@@ -66,23 +66,22 @@ TEST(ConRules, WithoutAConsoleNothingIsTakenShownOrWaitedFor) {
 }
 
 // The screen is shown before each wait, and when a look at the keyboard
-// finds no key; a look that finds a key shows nothing.
+// finds no key; a key waiting holds the showing back, but for a file's wait
+// or the standard input's: a key that waits there is one that the program
+// cannot take yet.
 TEST(ConRules, EveryWaitShowsTheScreenFirstAndAKeyTypedAheadHoldsItBack) {
     struct Case {
         const char* name;
         std::function<void()> call;
         Calls expected;
-        Calls with_key_typed;
+        Calls with_key_waiting;
     };
     const auto peek = [] {
         std::uint16_t word = 0;
         pc::bios_peek_key(word);
     };
     const std::vector<Case> cases = {
-        {"idle",
-         [] { pc::idle(); },
-         {"look console", "render bells=0", "wait console"},
-         {"look console"}},
+        {"idle", [] { pc::idle(); }, {"look console", "render bells=0", "wait console"}, {}},
         {"poll", [] { pc::poll_input(); }, {"look console"}, {"look console"}},
         {"peek", peek, {"look console", "render bells=0"}, {"look console"}},
         // The keys that wait in a file's wait are ones its data must decide.
@@ -98,10 +97,10 @@ TEST(ConRules, EveryWaitShowsTheScreenFirstAndAKeyTypedAheadHoldsItBack) {
     for (const Case& c : cases) {
         boot_on_stand_in();
         pc::touched_video();
+        EXPECT_TRUE(pc::keyboard_push(pc::machine().keyboard, pc::keystroke(0x50, 0)));
         stand_in::host().calls.clear();
-        stand_in::host().typed = {downs(1)};
         c.call();
-        EXPECT_EQ(stand_in::host().calls, c.with_key_typed) << c.name << ", a key typed";
+        EXPECT_EQ(stand_in::host().calls, c.with_key_waiting) << c.name << ", a key waiting";
     }
     for (const Case& c : cases) {
         boot_on_stand_in();
