@@ -64,7 +64,10 @@ struct Video {
     std::int16_t cursor_row = 0; // 0-based; the text position of the screen layer
     std::int16_t cursor_column = 0;
     TextState text;
-    unsigned pending_bells = 0; // bells rung since the last presentation
+    unsigned pending_bells = 0; // bells rung since the last showing
+    // Written since the last showing (a fresh video memory never was shown):
+    // a showing renders nothing while it is clear and no bell waits.
+    bool changed = true;
     // The code page the display has loaded: the glyph every byte shows as.
     std::uint16_t code_page = default_code_page;
 

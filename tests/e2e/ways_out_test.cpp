@@ -175,20 +175,28 @@ TEST(Output, TheUndoGetsAQuarterSecondOfAStalledTerminal) {
     }
 }
 
-TEST(Files, EscapeLeavesAReadThatWaitsAndOtherKeysStayQueued) {
+// Keys keep their order while a file is silent; an Escape behind keys that
+// only the file's data could decide ends the reading, those keys are then
+// taken with the lines held, and the Escape ends the viewer. Down past the
+// lines held and Left at column 0 ring the bell, so the bells tell which
+// keys were taken before the Escape.
+TEST(Files, AnEscapeBehindKeysThatWaitForTheFileEndsTheReadingAndThenTheViewer) {
     TempDir dir;
     const std::string fifo = dir.path() + "/pipe";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    // One key before the Escape, and more than the keyboard buffer holds:
-    // then the Escape waits behind the full buffer, and still ends the
-    // reading.
-    for (const int rights : {1, 20}) {
+    struct Case {
+        const char* name;
+        int lefts; // Lefts typed after a Down, before the Escape; -1: the Escape alone
+    };
+    // More keys than the keyboard buffer holds: the Escape then waits
+    // behind the full buffer, and still ends the reading.
+    const Case cases[] = {{"the Escape alone", -1}, {"a Down", 0}, {"a Down and 20 Lefts", 20}};
+    for (const Case& c : cases) {
         for (const std::string& file : {fifo, std::string("/dev/ptmx")}) {
-            SCOPED_TRACE(file + ", " + std::to_string(rights) + " Right before the Escape");
-            const bool through_pipe = file == fifo;
+            SCOPED_TRACE(file + ", " + c.name + " before the Escape");
             PtySession session({binary, file});
             int writer = -1;
-            if (through_pipe) {
+            if (file == fifo) {
                 // Two whole lines, then part of a third, and then silence.
                 writer = ::open(fifo.c_str(), O_WRONLY);
                 ASSERT_GE(writer, 0);
@@ -197,31 +205,17 @@ TEST(Files, EscapeLeavesAReadThatWaitsAndOtherKeysStayQueued) {
                           static_cast<ssize_t>(sent.size()));
             }
             ASSERT_TRUE(wait_ready(session));
-            // The Rights wait for the view; Escape ends the reading and is gone.
             std::string keys;
-            for (int i = 0; i < rights; ++i) {
-                keys += "\x1b[C";
+            if (c.lefts >= 0) {
+                keys += "\x1b[B";
+            }
+            for (int i = 0; i < c.lefts; ++i) {
+                keys += "\x1b[D";
             }
             session.send(keys);
             session.send(escape);
-            EXPECT_TRUE(session.wait_for_text("Col: " + std::to_string(10 * rights), 5s));
-            ASSERT_TRUE(session.wait_idle());
-            auto& screen = session.screen();
-            if (through_pipe && rights == 1) {
-                EXPECT_EQ(screen.row_text(1).substr(0, 30),
-                          glancer_test::sample_line(1, 40).substr(10));
-                EXPECT_EQ(screen.row_text(2).substr(0, 30),
-                          glancer_test::sample_line(2, 40).substr(10));
-            }
-            EXPECT_EQ(screen.row_text(through_pipe ? 3 : 1).find_first_not_of(' '),
-                      std::string::npos)
-                << "the line being read is not kept";
-            // A lone Escape byte is a key once the escape delay (150 ms) has
-            // passed with nothing after it: the viewer is at rest meanwhile,
-            // so only a wait past the delay shows that the Escape is gone.
-            EXPECT_EQ(session.wait_exit(200ms), -1) << "the Escape was taken by the reading";
-            session.send(escape);
-            EXPECT_EQ(session.wait_exit(), 0);
+            EXPECT_EQ(session.wait_exit(5s), 0);
+            EXPECT_EQ(session.screen().bells(), c.lefts < 0 ? 0 : 1 + c.lefts);
             expect_given_back(session);
             if (writer >= 0) {
                 ::close(writer);

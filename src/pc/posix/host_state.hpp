@@ -10,7 +10,7 @@
 
 #include <termios.h>
 
-#include "pc/console_state.hpp"
+#include "pc/con_state.hpp"
 #include "pc/posix/change_record.hpp"
 #include "pc/posix/key_decoder.hpp"
 #include "pc/vt/render.hpp"

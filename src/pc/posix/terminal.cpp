@@ -113,7 +113,7 @@ void act_on_signals(HostState& h) {
 }
 
 // Writes one presentation of video, with its bells, to the taken terminal.
-void present_now(HostState& h, const Video& video) {
+void render_now(HostState& h, const Video& video) {
     h.presentation.clear();
     vt::render(video, h.shown, h.caps, h.presentation);
     // Each bell rings the terminal's own bell.
@@ -206,17 +206,17 @@ void take_console(KeyQueue& typed) {
     take_now(host_state(), typed);
 }
 
-void show(const Video& video) {
+void render(const Video& video) {
     HostState& h = host_state();
     act_on_signals(h);
-    present_now(h, video);
+    render_now(h, video);
 }
 
 void give_back_console(const Video& video) {
     HostState& h = host_state();
     // An ending signal that comes meanwhile gives back what is left and
     // ends the process, however long the terminal takes to drain.
-    present_now(h, video);
+    render_now(h, video);
     // The width question's answer, should it still be due, is read while
     // the terminal is raw, so that it neither echoes nor reaches the shell.
     posix::settle_width_answer(h);

@@ -52,7 +52,7 @@ void close_if_valid(HANDLE handle) {
 
 // Takes the console: raw input (processed input as the break check flag
 // has it), and a screen buffer of our own made active, with no wrapping and
-// the cursor hidden; the next presentation draws every cell. Where the
+// the cursor hidden; the next rendering draws every cell. Where the
 // console will not give a buffer of our own, the user's is drawn into, its
 // wrapping off. Each change is one the record of what was found undoes.
 void take_now(HostState& h) {
@@ -187,22 +187,27 @@ void take_console(KeyQueue& /*typed: nothing is read while taking*/) {
     take_now(host_state());
 }
 
-void show(const Video& video) {
+void render(const Video& video) {
     HostState& h = host_state();
     // Given back meanwhile by another thread (the console is closing):
     // nothing more is drawn.
     if (h.changed.load()) {
         if (h.vt) {
-            windows::present_vt(h, video);
+            windows::render_vt(h, video);
         } else {
-            windows::present_now(h, video);
+            windows::render_now(h, video);
         }
     }
 }
 
+bool render_due() {
+    HostState& h = host_state();
+    return h.changed.load() && (windows::redraw_pending(h) || windows::window_resized(h));
+}
+
 void give_back_console(const Video& video) {
     HostState& h = host_state();
-    show(video);
+    render(video);
     windows::give_back_found_console(h);
 }
 

@@ -12,7 +12,7 @@
 #include <windows.h>
 
 #include "pc/code_page.hpp"
-#include "pc/console_state.hpp"
+#include "pc/con_state.hpp"
 #include "pc/vt/display_types.hpp"
 
 namespace pc::windows {
@@ -33,7 +33,7 @@ struct Shown {
     int rows = 0;                 // the window's rows when it was last drawn
     int columns = 0;              // and its columns
     std::vector<CHAR_INFO> cells; // rows x columns, row by row
-    bool valid = false;           // false: the next presentation draws every cell
+    bool valid = false;           // false: the next rendering draws every cell
 };
 
 struct HostState {

@@ -187,19 +187,24 @@ bool open_own_screen(HostState& h) {
     return true;
 }
 
+bool redraw_pending(const HostState& h) {
+    return !(h.vt ? h.vt_shown.valid : h.shown.valid);
+}
+
 bool window_resized(const HostState& h) {
-    const bool valid = h.vt ? h.vt_shown.valid : h.shown.valid;
     const int rows = h.vt ? h.vt_shown.rows : h.shown.rows;
     const int columns = h.vt ? h.vt_shown.columns : h.shown.columns;
     CONSOLE_SCREEN_BUFFER_INFO info{};
-    if (!valid || !GetConsoleScreenBufferInfo(h.screen, &info)) {
+    if (redraw_pending(h) || !GetConsoleScreenBufferInfo(h.screen, &info)) {
         return false; // drawn whole at the next showing anyway, or gone
     }
-    return info.srWindow.Bottom - info.srWindow.Top + 1 != rows ||
-           info.srWindow.Right - info.srWindow.Left + 1 != columns;
+    const SMALL_RECT& window = info.srWindow;
+    return window.Bottom - window.Top + 1 != rows || window.Right - window.Left + 1 != columns ||
+           (h.own_screen && (info.dwSize.X != columns || info.dwSize.Y != rows ||
+                             window.Left != 0 || window.Top != 0));
 }
 
-void present_now(HostState& h, const Video& video) {
+void render_now(HostState& h, const Video& video) {
     SMALL_RECT window{};
     if (!current_window(h, window)) {
         return; // the console is gone: there is nothing to draw on

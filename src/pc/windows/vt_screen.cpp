@@ -71,7 +71,7 @@ void vt_render(const Video& video, vt::Shown& shown, int rows, int columns, std:
     out.append(video.pending_bells, '\a');
 }
 
-void present_vt(HostState& h, const Video& video) {
+void render_vt(HostState& h, const Video& video) {
     SMALL_RECT window{};
     if (!current_window(h, window)) {
         return; // the console is gone: there is nothing to draw on

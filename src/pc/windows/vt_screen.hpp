@@ -37,6 +37,6 @@ void vt_render(const Video& video, vt::Shown& shown, int rows, int columns, std:
 // Draws video into the taken console through the presenter: what changed
 // since the last time, everything after a resize (the own buffer first made
 // the window's size again), the cursor placed or hidden, and the bells.
-void present_vt(HostState& h, const Video& video);
+void render_vt(HostState& h, const Video& video);
 
 } // namespace pc::windows

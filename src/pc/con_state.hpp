@@ -1,5 +1,5 @@
 #pragma once
-// The console as the machine keeps it: whether it is taken, the keystrokes
+// CON, the console device, as the machine keeps it: whether it is taken, the keystrokes
 // decoded that found the keyboard buffer full, and the break keys (Ctrl-C,
 // Ctrl-Break) that came, with the routines they run. The hosts only record
 // into it what they are given; the rules that read it are the machine's.
@@ -11,9 +11,9 @@
 
 namespace pc {
 
-// Whether the console is taken: free until the program first touches the
-// screen, taken until it is given back, and given back for good after.
-enum class ConsoleState { free, taken, given_back };
+// Whether CON is taken: free until the program first touches the screen,
+// taken until it is given back, and given back for good after.
+enum class ConState { free, taken, given_back };
 
 // Break keys that came and wait for their routines. A host's handler, which
 // may be a signal handler or a thread of the host's own, sets a flag, wakes
@@ -25,8 +25,8 @@ struct BreakEvents {
 // A signal handler may set the flags only if they need no lock.
 static_assert(std::atomic<bool>::is_always_lock_free);
 
-struct Console {
-    ConsoleState state = ConsoleState::free;
+struct Con {
+    ConState state = ConState::free;
     KeyQueue typed;     // keystrokes decoded that found the keyboard buffer full
     BreakEvents breaks; // break keys not yet acted on
     dos::InterruptRoutine interrupt_routine = nullptr; // run for Ctrl-C, when set
