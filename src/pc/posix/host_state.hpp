@@ -82,9 +82,9 @@ struct HostState {
     // the ending path's handler, which waits for the answer.
     volatile std::sig_atomic_t width_answer_due = 0;
     std::int64_t width_asked_ms = 0; // when it was asked, set before width_answer_due
-    vt::Shown shown;                     // what the terminal is known to show
+    vt::Shown shown;                 // what the terminal is known to show
     KeyDecoder decoder;              // input bytes to keystrokes
-    std::string presentation;        // the bytes of one presentation
+    std::string rendering;           // the bytes of one rendering
     BreakEvents* breaks = nullptr;   // where SIGINT and SIGQUIT are recorded, from boot on
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 // The host's signal handlers. Each only records its signal and wakes the
-// wait, and the presentation and the wait act on what was recorded; the one
+// wait, and the rendering and the wait act on what was recorded; the one
 // exception is the ending path (terminate, crash, hang-up), which gives the
 // terminal back from the change record and ends the process by the signal.
 

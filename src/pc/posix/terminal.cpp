@@ -43,7 +43,7 @@ using posix::HostState;
 // the terminal has one (so that the user's screen and scroll-back come back
 // as they were), the cursor hidden and the colours reset. The undo blanks
 // the screen and homes the cursor as the PC left it, on the alternate
-// screen, and then leaves it. The next presentation repaints everything.
+// screen, and then leaves it. The next rendering repaints everything.
 // The signals are held while the record and the state change, not while the
 // bytes are written: a terminal that takes no more cannot hold off the
 // signals that end the process.
@@ -112,16 +112,16 @@ void act_on_signals(HostState& h) {
     }
 }
 
-// Writes one presentation of video, with its bells, to the taken terminal.
+// Writes one rendering of video, with its bells, to the taken terminal.
 void render_now(HostState& h, const Video& video) {
-    h.presentation.clear();
-    vt::render(video, h.shown, h.caps, h.presentation);
+    h.rendering.clear();
+    vt::render(video, h.shown, h.caps, h.rendering);
     // Each bell rings the terminal's own bell.
-    h.presentation.append(video.pending_bells, '\a');
-    if (h.presentation.empty()) {
+    h.rendering.append(video.pending_bells, '\a');
+    if (h.rendering.empty()) {
         return;
     }
-    posix::sys::write_all(h.tty, h.presentation.data(), h.presentation.size());
+    posix::sys::write_all(h.tty, h.rendering.data(), h.rendering.size());
     // A pseudo-terminal hands what was written to the terminal's side from a
     // kernel worker that may be queued on this processor; the program may go
     // on working (loading the rest of a file after its first view), and the

@@ -89,7 +89,7 @@ void ask_width(HostState& h, KeyQueue& typed) {
          left = deadline - now_ms()) {
         pollfd watched = {h.tty, POLLIN, 0};
         // A signal cuts one poll short: the wait goes on to its end, and the
-        // signal is acted on at the next presentation.
+        // signal is acted on at the next rendering.
         if (sys::poll(&watched, 1, static_cast<int>(left)) > 0) {
             read_input(h, typed);
         }

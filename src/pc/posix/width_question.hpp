@@ -12,11 +12,11 @@ namespace pc::posix {
 // Asks the terminal, once, whether it draws glyphs of ambiguous width two
 // cells wide, and waits a short while for the answer; what was typed
 // meanwhile is decoded as keys into typed. The probe's glyphs are cleared
-// by the first presentation, which repaints everything.
+// by the first rendering, which repaints everything.
 void ask_width(HostState& h, KeyQueue& typed);
 
 // Acts on the answer, which names the column the probe left the cursor in:
-// a wide terminal is shown the narrow glyphs from the next presentation on,
+// a wide terminal is shown the narrow glyphs from the next rendering on,
 // repainted in full.
 void note_width_answer(HostState& h, int column);
 

@@ -58,7 +58,7 @@ struct HostState {
     // colours, and vt_shown is the console's picture.
     bool vt = false;
     vt::Shown vt_shown;
-    std::string presentation;      // one presentation's bytes, kept for their room
+    std::string rendering;         // one rendering's bytes, kept for their room
     BreakEvents* breaks = nullptr; // where Ctrl-C and Ctrl-Break are recorded, from boot on
     // Whether the two events are caught and recorded, rather than ending
     // the process as they did at start; the handler's thread asks.

@@ -52,7 +52,7 @@ bool carries_vt(HANDLE buffer) {
                          info.dwCursorPosition.X == vt_probe_column && info.dwCursorPosition.Y == 0;
     if (!carried) {
         // The sequence written as text is blanked again, the mode put back;
-        // should either fail, the first presentation draws every cell.
+        // should either fail, the first rendering draws every cell.
         FillConsoleOutputCharacterW(buffer, L' ', vt_probe_length, home, &written);
         SetConsoleCursorPosition(buffer, home);
         SetConsoleMode(buffer, before);
@@ -76,15 +76,15 @@ void render_vt(HostState& h, const Video& video) {
     if (!current_window(h, window)) {
         return; // the console is gone: there is nothing to draw on
     }
-    h.presentation.clear();
+    h.rendering.clear();
     vt_render(video, h.vt_shown, window.Bottom - window.Top + 1, window.Right - window.Left + 1,
-              h.presentation);
-    if (h.presentation.empty()) {
+              h.rendering);
+    if (h.rendering.empty()) {
         return;
     }
     // Written as wide characters: the console's output code page is left as
     // the user has it.
-    const std::wstring wide = wide_from_utf8(h.presentation);
+    const std::wstring wide = wide_from_utf8(h.rendering);
     DWORD written = 0;
     // A write that failed is not retried: the console is going, and a
     // resize draws everything again.
