@@ -37,6 +37,41 @@ std::string numbered_lines(int count) {
     return bytes;
 }
 
+// What the viewer leaves when it has run on the stand-in host's file
+// until Escape: the lines it held, where it stood, and what it wrote to
+// standard output (its bells).
+struct ViewerRun {
+    std::int16_t lines_held = 0;
+    viewer::ViewState state;
+    std::string output;
+};
+
+// Boots the machine and runs the viewer, as the main routine does, on the
+// stand-in host's file.
+ViewerRun run_viewer() {
+    ViewerRun run;
+    pc::boot();
+    pc::dos::capture_stdout(&run.output);
+    pc::dos::TextStream* file = pc::dos::open_text("a.txt");
+    EXPECT_NE(file, nullptr);
+    if (file == nullptr) {
+        pc::dos::capture_stdout(nullptr);
+        return run;
+    }
+    char name[] = "a.txt";
+    char buffer[viewer::line_buffer_bytes];
+    const viewer::ColourScheme colours = viewer::choose_colours();
+    const viewer::LineTable table{pc::dos::far_malloc(viewer::line_table_bytes)};
+    viewer::draw_frame(name, colours, buffer);
+    viewer::Loading loading{file};
+    viewer::view_loop(run.state, table, loading, colours, buffer);
+    pc::dos::capture_stdout(nullptr);
+    run.lines_held = loading.line_count;
+    pc::dos::close_text(file);
+    pc::dos::release_far_memory();
+    return run;
+}
+
 // The viewer run over a file of numbered lines until Escape: `ahead` is
 // typed before it starts, and each rendering is followed by the next keys of
 // `after` (Escape when there are none left). Returns the header row of each
@@ -62,19 +97,7 @@ std::vector<std::string> headers_rendered(int lines, const std::vector<std::uint
             host.typed.push_back({pc::escape_keystroke});
         }
     };
-    pc::boot();
-    pc::dos::TextStream* file = pc::dos::open_text("a.txt");
-    EXPECT_NE(file, nullptr);
-    char name[] = "a.txt";
-    char buffer[viewer::line_buffer_bytes];
-    const viewer::ColourScheme colours = viewer::choose_colours();
-    const viewer::LineTable table{pc::dos::far_malloc(viewer::line_table_bytes)};
-    viewer::draw_frame(name, colours, buffer);
-    viewer::Loading loading{file};
-    viewer::ViewState state;
-    viewer::view_loop(state, table, loading, colours, buffer);
-    pc::dos::close_text(file);
-    pc::dos::release_far_memory();
+    run_viewer();
     return headers;
 }
 
@@ -128,26 +151,12 @@ TEST(WaitingFile, AnEscapeBehindKeysThatWaitForTheFileEndsTheReading) {
             host.file_silent_at_end = false;
         }
     };
-    std::string output;
-    pc::boot();
-    pc::dos::capture_stdout(&output);
-    pc::dos::TextStream* file = pc::dos::open_text("a.txt");
-    ASSERT_NE(file, nullptr);
-    char name[] = "a.txt";
-    char buffer[viewer::line_buffer_bytes];
-    const viewer::ColourScheme colours = viewer::choose_colours();
-    const viewer::LineTable table{pc::dos::far_malloc(viewer::line_table_bytes)};
-    viewer::draw_frame(name, colours, buffer);
-    viewer::Loading loading{file};
-    viewer::ViewState state;
-    viewer::view_loop(state, table, loading, colours, buffer);
-    pc::dos::capture_stdout(nullptr);
+    const ViewerRun run = run_viewer();
     EXPECT_LT(waits, 100) << "the Escape waited behind the Down";
-    EXPECT_EQ(loading.line_count, 2) << "the line being read is dropped";
-    EXPECT_EQ(std::count(output.begin(), output.end(), '\a'), 2) << "Down and Left were taken";
-    EXPECT_EQ(state.column_offset, 0);
-    pc::dos::close_text(file);
-    pc::dos::release_far_memory();
+    EXPECT_EQ(run.lines_held, 2) << "the line being read is dropped";
+    EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\a'), 2)
+        << "Down and Left were taken";
+    EXPECT_EQ(run.state.column_offset, 0);
 }
 
 } // namespace
