@@ -131,19 +131,29 @@ TEST(AmbiguousWidth, AReportOfAnotherFormIsNoAnswer) {
 
 // The viewer ends while the answer is still due: it waits for the answer
 // and reads it, and no further, so that neither the shell nor the echo of
-// the terminal given back gets a byte of it, and what was typed after it
-// stays queued for the shell.
+// the terminal given back gets a byte of it; what was typed after it stays
+// queued for the shell, and what was typed before it, or instead of it, is
+// put back there.
 TEST(AmbiguousWidth, AnAnswerDueAtTheEndReachesNoOneElse) {
     struct Case {
         const char* name;
         bool terminate;                   // ended by SIGTERM, else by Escape
         std::chrono::milliseconds ending; // from the question to the end
-        std::chrono::milliseconds answer; // from the end to the answer
+        std::chrono::milliseconds typing; // from the end to keys typed before the answer
+        std::chrono::milliseconds answer; // from those keys to the answer (and the keys after)
+        std::string typed_before;         // typed before the answer
+        bool answered;                    // whether the answer comes at all
         int exit_code;
     };
+    // A key typed within the Escape delay would make Alt and that key of
+    // the Escape: keys typed after an Escape wait past it.
     const Case cases[] = {
-        {"Escape", false, 0ms, 400ms, 0},
-        {"SIGTERM", true, 30ms, 30ms, 128 + SIGTERM},
+        {"Escape", false, 0ms, 400ms, 0ms, "", true, 0},
+        {"SIGTERM", true, 30ms, 30ms, 0ms, "", true, 128 + SIGTERM},
+        {"Escape, keys typed before the answer", false, 0ms, 250ms, 100ms, "cd", true, 0},
+        {"Escape, keys typed and no answer", false, 0ms, 250ms, 100ms, "cd", false, 0},
+        {"SIGTERM, keys typed before the answer", true, 30ms, 30ms, 60ms, "cd", true,
+         128 + SIGTERM},
     };
     const std::string typed_after = "ls";
     for (const Case& c : cases) {
@@ -157,10 +167,15 @@ TEST(AmbiguousWidth, AnAnswerDueAtTheEndReachesNoOneElse) {
         } else {
             session.send(escape);
         }
+        std::this_thread::sleep_for(c.typing);
+        if (!c.typed_before.empty()) {
+            session.send(c.typed_before);
+        }
         std::this_thread::sleep_for(c.answer);
-        session.send(std::string(wide_answer) + typed_after);
+        session.send((c.answered ? std::string(wide_answer) : std::string()) + typed_after);
         EXPECT_EQ(session.wait_exit(), c.exit_code);
-        EXPECT_EQ(session.pending_input(), typed_after.size());
+        EXPECT_EQ(session.wait_pending_input(c.typed_before.size() + typed_after.size()),
+                  c.typed_before.size() + typed_after.size());
         expect_same_settings(session.initial_settings(), session.terminal_settings());
         EXPECT_EQ(session.output().find("2;5R"), std::string::npos) << "echoed";
         EXPECT_EQ(session.screen().dump().find("2;5R"), std::string::npos);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include <poll.h>
+#include <sys/ioctl.h>
 
 #include "pc/posix/system.hpp"
 #include "pc/posix/terminal_input.hpp"
@@ -16,21 +17,73 @@ namespace pc::posix {
 
 namespace {
 
+// Most bytes typed during the wait for the answer that can be put back
+// for the program run next; past them, what was typed then is lost.
+constexpr std::size_t typed_kept_max = 256;
+
+// Bytes typed while the end waited for the answer, in the order they came.
+struct TypedDuringWait {
+    char bytes[typed_kept_max];
+    std::size_t length = 0;
+    bool overflowed = false;
+};
+
+// Keeps a byte that was typed, not answered.
+void keep_typed(TypedDuringWait& typed, char byte) {
+    if (typed.length < typed_kept_max) {
+        typed.bytes[typed.length++] = byte;
+    } else {
+        typed.overflowed = true;
+    }
+}
+
+// Puts what was typed during the wait back on the terminal's input, ahead
+// of nothing: whatever is still queued is read first and put back after
+// it, so that the program run next reads every key in the order typed.
+// The system may refuse a process this on its terminal; the keys are then
+// lost, as they are when more came than can be held. Async-signal-safe.
+void put_back_typed(int tty, TypedDuringWait& typed) {
+    if (typed.length == 0) {
+        return;
+    }
+    for (;;) {
+        pollfd watched{tty, POLLIN, 0};
+        if (sys::poll(&watched, 1, 0) <= 0) {
+            break;
+        }
+        char byte = 0;
+        if (sys::read(tty, &byte, 1) != 1) {
+            break;
+        }
+        keep_typed(typed, byte);
+    }
+    if (typed.overflowed) {
+        return;
+    }
+    for (std::size_t i = 0; i < typed.length; ++i) {
+        if (::ioctl(tty, TIOCSTI, &typed.bytes[i]) != 0) {
+            return;
+        }
+    }
+}
+
 // Reads the answer to the question off the terminal within bound_ms, one
 // byte at a time and no further than its last byte, so that whatever was
 // typed after it stays queued for the program run next; held is the start
-// of it read before. Bytes before it that cannot begin it are read and let
-// go: there is no way to put them back. Gives the column the answer names,
-// 0 when none came. Async-signal-safe.
+// of it read before. Bytes before it that cannot begin it were typed: they
+// are put back on the terminal's input once the wait is over. Gives the
+// column the answer names, 0 when none came. Async-signal-safe.
 int read_answer_within(int tty, std::string_view held, int bound_ms) {
     const AwaitedReport report = width_answer();
+    TypedDuringWait typed;
     char bytes[report_bytes_max];
     std::size_t length = std::min(held.size(), sizeof bytes - 1);
     if (length > 0) {
         std::memcpy(bytes, held.data(), length); // an empty view may hold no pointer
     }
     const std::int64_t deadline = now_ms() + bound_ms;
-    for (;;) {
+    int column = 0;
+    while (column == 0) {
         const std::int64_t left = deadline - now_ms();
         pollfd watched{tty, POLLIN, 0};
         const int ready = left > 0 ? sys::poll(&watched, 1, static_cast<int>(left)) : 0;
@@ -38,30 +91,37 @@ int read_answer_within(int tty, std::string_view held, int bound_ms) {
             continue;
         }
         if (ready <= 0) {
-            return 0; // the bound has passed, or the terminal cannot be waited on
+            break; // the bound has passed, or the terminal cannot be waited on
         }
         const ssize_t n = sys::read(tty, bytes + length, 1);
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
             continue;
         }
         if (n <= 0) {
-            return 0; // the terminal is gone
+            return 0; // the terminal is gone, and with it the program run next
         }
         ++length;
-        // What cannot begin the answer is let go from the front, until what
-        // is left may (an empty rest may).
+        // What cannot begin the answer was typed: it is kept from the
+        // front, until what is left may begin the answer (an empty rest
+        // may).
         for (;;) {
             const ReportMatch match = match_report(report, {bytes, length});
             if (match.kind == ReportMatch::Kind::whole) {
-                return match.column;
+                column = match.column;
+                break;
             }
             if (match.kind == ReportMatch::Kind::partial) {
                 break;
             }
+            keep_typed(typed, bytes[0]);
             --length;
             std::memmove(bytes, bytes + 1, length);
         }
     }
+    // An answer begun but not ended when the bound passed is dropped: its
+    // rest, should it come, is the one thing the program run next reads.
+    put_back_typed(tty, typed);
+    return column;
 }
 
 // How long the end may still wait for the answer.
