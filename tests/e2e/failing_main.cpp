@@ -14,8 +14,10 @@
 #include "pc/boot.hpp"
 #include "pc/dos.hpp"
 
-// More than any address space holds: the allocation always fails.
-volatile std::size_t impossible_bytes = std::numeric_limits<std::size_t>::max() / 2;
+// More than any address space holds: the allocation always fails. Half the
+// size type's range is not enough: a 32-bit program on a 64-bit kernel has
+// the whole 4 GiB and may be given 2 GiB.
+volatile std::size_t impossible_bytes = std::numeric_limits<std::size_t>::max();
 
 int main(int argc, char** argv) {
     pc::boot();

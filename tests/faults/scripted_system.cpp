@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <type_traits>
 #include <utility>
 
 #include "pc/posix/system.hpp"
@@ -24,20 +25,24 @@ ScriptedFaults& scripted_faults() {
 
 namespace glancer_test::linked {
 
+// The build names the size type's letter in the mangled names (GLANCER_SIZE_CODE).
+static_assert(std::is_same_v<std::size_t, unsigned int> == (GLANCER_SIZE_CODE[0] == 'j'),
+              "the mangled names below spell std::size_t as the build says");
+
 // The host's own calls, by the names the linker gives them beside the
 // scripted ones.
 int host_open(const char* path, int flags) asm("__real__ZN2pc5posix3sys4openEPKci");
 ssize_t host_read(int descriptor, void* buffer,
-                  std::size_t bytes) asm("__real__ZN2pc5posix3sys4readEiPvm");
-void* host_mmap(std::size_t bytes) asm("__real__ZN2pc5posix3sys4mmapEm");
+                  std::size_t bytes) asm("__real__ZN2pc5posix3sys4readEiPv" GLANCER_SIZE_CODE);
+void* host_mmap(std::size_t bytes) asm("__real__ZN2pc5posix3sys4mmapE" GLANCER_SIZE_CODE);
 int host_tcsetattr(int descriptor,
                    const termios* settings) asm("__real__ZN2pc5posix3sys9tcsetattrEiPK7termios");
 
 // The scripted calls, by the names the host's calls of them are sent to.
 int scripted_open(const char* path, int flags) asm("__wrap__ZN2pc5posix3sys4openEPKci");
 ssize_t scripted_read(int descriptor, void* buffer,
-                      std::size_t bytes) asm("__wrap__ZN2pc5posix3sys4readEiPvm");
-void* scripted_mmap(std::size_t bytes) asm("__wrap__ZN2pc5posix3sys4mmapEm");
+                      std::size_t bytes) asm("__wrap__ZN2pc5posix3sys4readEiPv" GLANCER_SIZE_CODE);
+void* scripted_mmap(std::size_t bytes) asm("__wrap__ZN2pc5posix3sys4mmapE" GLANCER_SIZE_CODE);
 int scripted_tcsetattr(int descriptor, const termios* settings) asm(
     "__wrap__ZN2pc5posix3sys9tcsetattrEiPK7termios");
 

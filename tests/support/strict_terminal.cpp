@@ -506,7 +506,11 @@ void StrictTerminal::feed(std::string_view bytes) {
             print(byte);
         } else if (eight_bit_) {
             if (byte < 0xA0) {
-                fault("C1 control " + std::to_string(byte));
+                // Appended rather than added to a literal: g++ 12 at -O3 for
+                // 32-bit targets warns falsely of an overlapping copy there.
+                std::string what = "C1 control ";
+                what += std::to_string(byte);
+                fault(what);
             } else {
                 print(byte);
             }

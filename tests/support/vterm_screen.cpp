@@ -191,7 +191,15 @@ VtermScreen::~VtermScreen() {
 
 void VtermScreen::feed(std::string_view bytes) {
     scan_strings(bytes);
-    vterm_input_write(vt_, bytes.data(), bytes.size());
+    // libvterm decodes a run of text into an array on its stack as long as
+    // the run: a child that floods the terminal (yes) can hand over
+    // megabytes at once, so the bytes go in in pieces. A sequence split
+    // between pieces is kept by libvterm for the next.
+    constexpr std::size_t piece_bytes = 64 * 1024;
+    for (std::size_t at = 0; at < bytes.size(); at += piece_bytes) {
+        const std::string_view piece = bytes.substr(at, piece_bytes);
+        vterm_input_write(vt_, piece.data(), piece.size());
+    }
     vterm_screen_flush_damage(screen_);
 }
 

@@ -15,6 +15,10 @@
 
 namespace pc::host {
 
+// A file past 2 GiB opens and is read only with 64-bit file sizes and
+// offsets, which a 32-bit system gives when the build asks for them.
+static_assert(sizeof(off_t) >= 8, "the build asks for 64-bit file offsets");
+
 namespace {
 
 // The size and boundary of the system's large pages (x86-64 and most others).
