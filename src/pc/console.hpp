@@ -44,6 +44,8 @@ void poll_input();
 bool wait_for_file(int descriptor);
 // Shows the screen, then whether input waits on standard input, waiting up
 // to wait_ms for it (a negative wait_ms: until input or a signal comes).
+// While the console is taken and Ctrl-C has a routine, a Ctrl-C typed on
+// the console is taken out and runs the routine; it is no input.
 bool wait_for_stdin(int wait_ms);
 // Takes the first Escape out of the keystrokes that found the buffer full,
 // the others staying in their order; false when none waits there.

@@ -76,6 +76,12 @@ TEST(ConsoleRules, EveryWaitAndLookShowsTheScreenFirst) {
         {"poll", [] { pc::poll_input(); }, {"show bells=0", "look console"}},
         {"file", [] { pc::wait_for_file(5); }, {"show bells=0", "wait console file=5"}},
         {"stdin", [] { pc::wait_for_stdin(-1); }, {"show bells=0", "stdin"}},
+        {"stdin with a Ctrl-C routine",
+         [] {
+             pc::set_break_routine(pc::dos::ctrl_c_vector, count_run);
+             pc::wait_for_stdin(-1);
+         },
+         {"break 35 caught", "show bells=0", "stdin taking Ctrl-C"}},
         {"peek",
          [] {
              std::uint16_t word = 0;
