@@ -28,8 +28,6 @@ constexpr std::array<const char*, 7> terminal_names = {
     "xterm-256color", "linux", "rxvt", "screen", "tmux", "vt220", "dumb",
 };
 
-// Longest unfinished sequence the decoder may hold between reads.
-constexpr std::size_t most_pending_bytes = 32;
 // Longest extra key sequence (after its ESC) an input may add.
 constexpr std::size_t most_extra_sequence_bytes = 8;
 // A read's header byte: its low four bits give its length (up to 15
@@ -115,8 +113,8 @@ bool possible_word(const pc::posix::KeyDecoder& decoder, std::uint16_t word) {
 
 // The pending bytes stay few and their time-out within the Escape delay.
 void check_pending(const pc::posix::KeyDecoder& decoder, std::int64_t now_ms) {
-    fuzz::require(decoder.pending.size() <= most_pending_bytes,
-                  "an unfinished sequence holds at most 32 bytes");
+    fuzz::require(decoder.pending.size() <= pc::posix::max_pending_bytes,
+                  "an unfinished sequence holds at most 33 bytes");
     const int timeout = pc::posix::decode_timeout(decoder, now_ms);
     fuzz::require(decoder.pending.empty() ? timeout == -1
                                           : timeout >= 0 && timeout <= decoder.escape_delay_ms,

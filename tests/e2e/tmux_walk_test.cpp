@@ -24,9 +24,9 @@
 #include "pc/dos.hpp"
 #include "pc/host.hpp"
 #include "pc/machine.hpp"
-#include "pc/posix/display.hpp"
 #include "pc/posix/display_choice.hpp"
 #include "pc/posix/terminfo.hpp"
+#include "pc/vt/display.hpp"
 #include "support/tmux_screen.hpp"
 #include "viewer/layout.hpp"
 #include "viewer/line_store.hpp"
@@ -171,18 +171,18 @@ class Oracle {
     }
     // The bytes of a full repaint of the video memory now.
     std::string repaint() const {
-        pc::posix::Shown shown;
+        pc::vt::Shown shown;
         shown.rows = screen_rows;
         shown.columns = screen_columns;
         std::string out;
-        pc::posix::render(pc::machine().video, shown, caps_, out);
+        pc::vt::render(pc::machine().video, shown, caps_, out);
         return out;
     }
 
   private:
-    pc::posix::DisplayCaps caps_; // as the host chooses them for the terminal type
-    std::string name_;            // the file name as the viewer is given it; upper-cased in place
-    std::string bells_;           // standard output: the bells, unheard
+    pc::vt::DisplayCaps caps_; // as the host chooses them for the terminal type
+    std::string name_;         // the file name as the viewer is given it; upper-cased in place
+    std::string bells_;        // standard output: the bells, unheard
     pc::dos::TextStream* file_ = nullptr;           // closed by the machine's reset
     viewer::LineTable table_{};                     // the line store
     viewer::ColourScheme colours_{};                // for the video mode

@@ -28,9 +28,6 @@ constexpr std::uint16_t tab_word = 0x0F09;
 constexpr std::uint16_t back_tab_word = 0x0F00;   // Shift+Tab
 constexpr std::uint16_t ctrl_space_word = 0x0300; // Ctrl-2, the NUL character
 
-// Longest escape sequence kept whole; a longer one is still dropped whole,
-// but only its first bytes are held while it is unfinished.
-constexpr std::size_t max_sequence_bytes = 32;
 // A mouse report in the old form: CSI M and three raw bytes.
 constexpr std::size_t x10_mouse_bytes = 6;
 
@@ -514,20 +511,20 @@ std::size_t decode_run(const KeyDecoder& decoder, std::string_view input, bool a
     return position;
 }
 
-// What is held of an unfinished sequence. A long one keeps only what its
-// end is found by: the CSI's first bytes, a string's opening and a last ESC.
+// What is held of an unfinished sequence. A long one keeps its first bytes,
+// as many as the longest known sequence, so that the table can match the
+// held bytes no more than it could match the whole; a string keeps a last
+// ESC too, which may begin its end. A shorter opening would let the bytes
+// that follow form a known key with it that the whole never began with.
 std::string held_form(std::string_view unfinished_bytes) {
     if (unfinished_bytes.size() <= max_sequence_bytes) {
         return std::string(unfinished_bytes);
     }
-    if (opens_string(unfinished_bytes[1])) {
-        std::string held(unfinished_bytes.substr(0, 2));
-        if (unfinished_bytes.back() == esc_byte) {
-            held += esc_byte;
-        }
-        return held;
+    std::string held(unfinished_bytes.substr(0, max_sequence_bytes));
+    if (opens_string(unfinished_bytes[1]) && unfinished_bytes.back() == esc_byte) {
+        held += esc_byte;
     }
-    return std::string(unfinished_bytes.substr(0, max_sequence_bytes));
+    return held;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // Decoding a terminal's input bytes into PC keystroke words (scan code high,
 // character code low). Pure: bytes and the time come in as data.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,6 +19,12 @@ namespace pc::posix {
 // a split through, and Escape still leaves the viewer before a user waits
 // on it.
 inline constexpr int default_escape_delay_ms = 150;
+
+// Longest escape sequence kept whole, and the longest known sequence; a
+// longer one is still dropped whole, but only its first bytes are held
+// while it is unfinished, and a string's last ESC, which may begin its end.
+inline constexpr std::size_t max_sequence_bytes = 32;
+inline constexpr std::size_t max_pending_bytes = max_sequence_bytes + 1;
 
 struct KeySequence {
     std::string bytes;  // what the terminal sends

@@ -163,14 +163,14 @@ void apply_take(HostState& h) {
         // entering it again would save the cursor of the alternate screen
         // in place of the user's.
         const bool on_alternate_screen = h.changes.screen_changed != 0;
-        posix::append_give_back(bytes);
+        vt::append_give_back(bytes);
         bytes += h.leave_alternate;
         posix::record_screen_change(h.changes, bytes);
         // Should the settings not take, the keys still come, only cooked.
         posix::sys::apply_settings(h.tty, h.raw);
         bytes = on_alternate_screen ? std::string() : h.enter_alternate;
     }
-    posix::append_take(bytes);
+    vt::append_take(bytes);
     posix::sys::write_all(h.tty, bytes.data(), bytes.size());
     terminal_size(h.tty, h.shown.rows, h.shown.columns);
     h.shown.valid = false;
@@ -294,7 +294,7 @@ void act_on_signals(HostState& h) {
 // Writes one presentation of video, with its bells, to the taken terminal.
 void present_now(HostState& h, const Video& video) {
     h.presentation.clear();
-    posix::render(video, h.shown, h.caps, h.presentation);
+    vt::render(video, h.shown, h.caps, h.presentation);
     // Each bell rings the terminal's own bell.
     h.presentation.append(video.pending_bells, '\a');
     if (h.presentation.empty()) {

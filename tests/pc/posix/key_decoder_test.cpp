@@ -285,6 +285,24 @@ TEST(KeyDecoderTable, LongestMatchWins) {
     }
 }
 
+// A long string held between reads keeps enough of its start that what
+// follows cannot make a known key with it: the string opens as a key the
+// terminal names, which its own bytes never complete.
+TEST(KeyDecoderTable, LongStringHeldKeepsItsStart) {
+    const std::vector<KeySequence> keys = {{"\033X!!!", 0x1111}};
+    const std::string opening = "\033XX" + forty_params;
+    const std::vector<std::vector<Feed>> ways = {
+        at_once(opening + "!!!\033\\j"),
+        {{0, opening}, {1, "!!!"}, {2, "\033"}, {3, "\\j"}},
+        {{0, opening + "\033"}, {1, "\\j"}},
+    };
+    for (const std::vector<Feed>& feeds : ways) {
+        KeyDecoder decoder = make_key_decoder(keys);
+        EXPECT_EQ(run_feeds(decoder, feeds), Words{0x246A}) << feeds.size() << " reads";
+        EXPECT_LE(decoder.pending.size(), pc::posix::max_pending_bytes);
+    }
+}
+
 TEST(KeyDecoderTable, TerminfoRulesOverBuiltInForms) {
     KeyDecoder decoder = make_key_decoder({{"\033[1~", 0x5200}, {"x", 0x1234}, {"\033", 0x1234}});
     Words out;

@@ -1,11 +1,11 @@
-#include "pc/posix/glyph.hpp"
+#include "pc/vt/glyph.hpp"
 
 #include <algorithm>
 #include <vector>
 
 #include "pc/cp437.hpp"
 
-namespace pc::posix {
+namespace pc::vt {
 
 namespace {
 
@@ -75,4 +75,4 @@ GlyphTable glyph_table(const CodePage& page, const DisplayCaps& caps) {
     return glyph_utf8_table(page);
 }
 
-} // namespace pc::posix
+} // namespace pc::vt

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace pc::posix {
+namespace pc::vt {
 
 inline constexpr char csi[] = "\x1b[";
 inline constexpr char reset_sgr[] = "\x1b[0m";
@@ -25,4 +25,4 @@ void sequence_number(std::string& out, int number);
 // Appends a CSI sequence of one number (left out when it is 1) and a final.
 void sequence_counted(std::string& out, int count, char final_byte);
 
-} // namespace pc::posix
+} // namespace pc::vt

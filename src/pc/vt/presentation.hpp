@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "pc/code_page.hpp"
-#include "pc/posix/display_types.hpp"
-#include "pc/posix/glyph.hpp"
-#include "pc/posix/pen.hpp"
 #include "pc/video.hpp"
+#include "pc/vt/display_types.hpp"
+#include "pc/vt/glyph.hpp"
+#include "pc/vt/pen.hpp"
 
-namespace pc::posix {
+namespace pc::vt {
 
 // What a presentation works with: the video memory, the record of the
 // terminal, the terminal's abilities and the bytes being made.
@@ -63,4 +63,4 @@ void presentation_pen(Presentation& p, int key);
 // the terminal's right edge, so no colour spills past it.
 bool presentation_may_erase(const Presentation& p, int key);
 
-} // namespace pc::posix
+} // namespace pc::vt

@@ -8,7 +8,7 @@
 #include <array>
 #include <cstdint>
 
-namespace pc::posix {
+namespace pc::vt {
 
 // What the terminal's line-drawing set offers (terminfo's acsc): for each
 // byte, whether the set shows it as its line-drawing glyph.
@@ -24,4 +24,4 @@ char line_drawing_byte(char32_t glyph, const LineDrawing& line_drawing);
 // The glyph that a terminal shows for a byte of its line-drawing set.
 char32_t line_drawing_glyph(char byte);
 
-} // namespace pc::posix
+} // namespace pc::vt

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <string>
 
-#include "pc/posix/display_types.hpp"
 #include "pc/video.hpp"
+#include "pc/vt/display_types.hpp"
 
-namespace pc::posix {
+namespace pc::vt {
 
 // Appends to out the bytes that make the terminal show the video memory,
 // cut to the terminal's size (shown.rows x shown.columns), and records in
@@ -33,4 +33,4 @@ void append_give_back(std::string& out);
 // Bytes sent when the terminal is taken: cursor hidden, colours reset.
 void append_take(std::string& out);
 
-} // namespace pc::posix
+} // namespace pc::vt

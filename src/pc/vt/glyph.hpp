@@ -8,10 +8,10 @@
 #include <cstdint>
 
 #include "pc/code_page.hpp"
-#include "pc/posix/display_types.hpp"
-#include "pc/posix/seven_bit.hpp"
+#include "pc/vt/display_types.hpp"
+#include "pc/vt/seven_bit.hpp"
 
-namespace pc::posix {
+namespace pc::vt {
 
 // The longest UTF-8 form of a code page's glyph (all lie below U+10000).
 inline constexpr std::size_t glyph_bytes_max = 3;
@@ -34,4 +34,4 @@ GlyphTable glyph_table(const CodePage& page, const DisplayCaps& caps);
 // as the nearest ASCII character that the code page names.
 GlyphTable glyph_seven_bit_table(const CodePage& page, const LineDrawing& line_drawing);
 
-} // namespace pc::posix
+} // namespace pc::vt

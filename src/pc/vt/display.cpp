@@ -1,4 +1,4 @@
-#include "pc/posix/display.hpp"
+#include "pc/vt/display.hpp"
 
 #include <algorithm>
 #include <array>
@@ -7,17 +7,17 @@
 #include <vector>
 
 #include "pc/code_page.hpp"
-#include "pc/posix/cursor.hpp"
-#include "pc/posix/glyph.hpp"
-#include "pc/posix/paint.hpp"
-#include "pc/posix/pen.hpp"
-#include "pc/posix/presentation.hpp"
-#include "pc/posix/scroll.hpp"
-#include "pc/posix/sequence.hpp"
-#include "pc/posix/seven_bit.hpp"
 #include "pc/video.hpp"
+#include "pc/vt/cursor.hpp"
+#include "pc/vt/glyph.hpp"
+#include "pc/vt/paint.hpp"
+#include "pc/vt/pen.hpp"
+#include "pc/vt/presentation.hpp"
+#include "pc/vt/scroll.hpp"
+#include "pc/vt/sequence.hpp"
+#include "pc/vt/seven_bit.hpp"
 
-namespace pc::posix {
+namespace pc::vt {
 
 namespace {
 
@@ -183,4 +183,4 @@ void append_take(std::string& out) {
     out += reset_sgr;
 }
 
-} // namespace pc::posix
+} // namespace pc::vt

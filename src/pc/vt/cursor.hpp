@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "pc/posix/display_types.hpp"
-#include "pc/posix/presentation.hpp"
+#include "pc/vt/display_types.hpp"
+#include "pc/vt/presentation.hpp"
 
-namespace pc::posix {
+namespace pc::vt {
 
 // The shortest sequence that takes the cursor from where the terminal has it
 // to a cell (0-based); empty when it stands there. CUP counts from the
@@ -23,4 +23,4 @@ void cursor_advance(Shown& shown, int row, int column);
 // written again instead when that is shorter and needs no change of colours.
 void cursor_move(Presentation& p, int row, int column);
 
-} // namespace pc::posix
+} // namespace pc::vt

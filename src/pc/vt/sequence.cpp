@@ -1,9 +1,9 @@
-#include "pc/posix/sequence.hpp"
+#include "pc/vt/sequence.hpp"
 
 #include <charconv>
 #include <cstddef>
 
-namespace pc::posix {
+namespace pc::vt {
 
 namespace {
 
@@ -26,4 +26,4 @@ void sequence_counted(std::string& out, int count, char final_byte) {
     out += final_byte;
 }
 
-} // namespace pc::posix
+} // namespace pc::vt

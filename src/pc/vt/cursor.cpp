@@ -1,11 +1,11 @@
-#include "pc/posix/cursor.hpp"
+#include "pc/vt/cursor.hpp"
 
 #include <cstddef>
 #include <utility>
 
-#include "pc/posix/sequence.hpp"
+#include "pc/vt/sequence.hpp"
 
-namespace pc::posix {
+namespace pc::vt {
 
 namespace {
 
@@ -108,4 +108,4 @@ void cursor_move(Presentation& p, int row, int column) {
     shown.cursor_column = column;
 }
 
-} // namespace pc::posix
+} // namespace pc::vt

@@ -1,8 +1,8 @@
-#include "pc/posix/presentation.hpp"
+#include "pc/vt/presentation.hpp"
 
-#include "pc/posix/sequence.hpp"
+#include "pc/vt/sequence.hpp"
 
-namespace pc::posix {
+namespace pc::vt {
 
 bool presentation_looks_same(const Presentation& p, const Cell& a, const Cell& b) {
     if (a == b) {
@@ -40,4 +40,4 @@ bool presentation_may_erase(const Presentation& p, int key) {
     return p.caps.back_colour_erase && p.width() == p.shown.columns;
 }
 
-} // namespace pc::posix
+} // namespace pc::vt

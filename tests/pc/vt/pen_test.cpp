@@ -3,7 +3,7 @@
 // hand: PC colours are blue-green-red, ANSI ones red-green-blue; the 256
 // colour entries are the nearest of xterm's cube, ramp and system colours.
 
-#include "pc/posix/pen.hpp"
+#include "pc/vt/pen.hpp"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -11,10 +11,10 @@
 
 namespace {
 
-using pc::posix::ColourDepth;
+using pc::vt::ColourDepth;
 
 constexpr int unknown = -1;
-constexpr int own_colours = pc::posix::reset_attribute;
+constexpr int own_colours = pc::vt::reset_attribute;
 
 struct Case {
     int from;          // the pen in force: an attribute, unknown or the terminal's own
@@ -30,7 +30,7 @@ int key_of(int attribute, bool monochrome) {
     if (attribute == unknown || attribute == own_colours) {
         return attribute;
     }
-    return pc::posix::pen_key(static_cast<std::uint8_t>(attribute), monochrome);
+    return pc::vt::pen_key(static_cast<std::uint8_t>(attribute), monochrome);
 }
 
 // Runs a table of cases through the attribute key and the SGR change.
@@ -38,7 +38,7 @@ void expect_cases(const Case* begin, const Case* end) {
     for (const Case* c = begin; c != end; ++c) {
         const int from = key_of(c->from, c->monochrome);
         const int to = key_of(c->to, c->monochrome);
-        EXPECT_EQ(pc::posix::pen_sgr(from, to, c->monochrome, c->depth), c->sgr)
+        EXPECT_EQ(pc::vt::pen_sgr(from, to, c->monochrome, c->depth), c->sgr)
             << std::hex << "from " << c->from << " to " << c->to << " mono " << c->monochrome
             << " depth " << static_cast<int>(c->depth);
     }
@@ -125,7 +125,7 @@ TEST(Pen, ChangesTakeTheShorterWayAndNeverSwitchOffByParts) {
 // Attributes that look alike share a key, so a cell changed between them
 // is not written again; those that differ do not.
 TEST(Pen, KeysJoinExactlyTheAttributesThatLookAlike) {
-    using pc::posix::pen_key;
+    using pc::vt::pen_key;
     EXPECT_EQ(pen_key(0x1E, false), pen_key(0x9E, false)); // blink never shows
     EXPECT_NE(pen_key(0x1E, false), pen_key(0x1F, false));
     EXPECT_NE(pen_key(0x1E, false), pen_key(0x2E, false));

@@ -1,12 +1,12 @@
-#include "pc/posix/pen.hpp"
+#include "pc/vt/pen.hpp"
 
 #include <array>
 #include <cstddef>
 #include <utility>
 
-#include "pc/posix/sequence.hpp"
+#include "pc/vt/sequence.hpp"
 
-namespace pc::posix {
+namespace pc::vt {
 
 namespace {
 
@@ -301,4 +301,4 @@ std::string pen_sgr(int from, int to, bool monochrome, ColourDepth depth) {
     return sequence;
 }
 
-} // namespace pc::posix
+} // namespace pc::vt

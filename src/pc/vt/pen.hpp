@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "pc/posix/display_types.hpp"
+#include "pc/vt/display_types.hpp"
 
-namespace pc::posix {
+namespace pc::vt {
 
 // Shown::attribute when SGR 0 is in force: the terminal's own colours.
 inline constexpr int reset_attribute = 0x100;
@@ -36,4 +36,4 @@ Pen pen_of(int key, bool monochrome, ColourDepth depth);
 // reset only, so the presentation keeps to SGR 0, 1 and 7 besides colours.
 std::string pen_sgr(int from, int to, bool monochrome, ColourDepth depth);
 
-} // namespace pc::posix
+} // namespace pc::vt

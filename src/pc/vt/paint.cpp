@@ -1,12 +1,12 @@
-#include "pc/posix/paint.hpp"
+#include "pc/vt/paint.hpp"
 
 #include <cstddef>
 
-#include "pc/posix/cursor.hpp"
-#include "pc/posix/sequence.hpp"
 #include "pc/video.hpp"
+#include "pc/vt/cursor.hpp"
+#include "pc/vt/sequence.hpp"
 
-namespace pc::posix {
+namespace pc::vt {
 
 namespace {
 
@@ -128,4 +128,4 @@ void paint_rows(Presentation& p, std::vector<bool>& painted) {
         p, painted, [](int) { return true; }, false);
 }
 
-} // namespace pc::posix
+} // namespace pc::vt

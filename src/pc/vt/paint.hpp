@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "pc/posix/presentation.hpp"
+#include "pc/vt/presentation.hpp"
 
-namespace pc::posix {
+namespace pc::vt {
 
 // Paints the rows not painted yet outside rows top..bottom that start in the
 // pen in force, before a scroll of that region changes the pen.
@@ -17,4 +17,4 @@ void paint_rows_outside(Presentation& p, std::vector<bool>& painted, int top, in
 // the pen in force where there is one.
 void paint_rows(Presentation& p, std::vector<bool>& painted);
 
-} // namespace pc::posix
+} // namespace pc::vt

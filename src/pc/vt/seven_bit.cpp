@@ -1,9 +1,9 @@
-#include "pc/posix/seven_bit.hpp"
+#include "pc/vt/seven_bit.hpp"
 
 #include <array>
 #include <cstddef>
 
-namespace pc::posix {
+namespace pc::vt {
 
 namespace {
 
@@ -167,4 +167,4 @@ char32_t line_drawing_glyph(char byte) {
     }
 }
 
-} // namespace pc::posix
+} // namespace pc::vt

@@ -3,9 +3,9 @@
 // that moved by a few lines is written as the rows that came in: which move
 // spares the most, and the move itself.
 
-#include "pc/posix/presentation.hpp"
+#include "pc/vt/presentation.hpp"
 
-namespace pc::posix {
+namespace pc::vt {
 
 // A move of rows inside a scroll region: rows top..bottom (0-based) go up by
 // shift rows (down when negative).
@@ -27,4 +27,4 @@ Scroll scroll_best(Presentation& p);
 // of the cursor respect its margins.
 void scroll_rows(Presentation& p, const Scroll& scroll);
 
-} // namespace pc::posix
+} // namespace pc::vt

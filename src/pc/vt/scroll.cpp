@@ -1,15 +1,15 @@
-#include "pc/posix/scroll.hpp"
+#include "pc/vt/scroll.hpp"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <vector>
 
-#include "pc/posix/cursor.hpp"
-#include "pc/posix/sequence.hpp"
 #include "pc/video.hpp"
+#include "pc/vt/cursor.hpp"
+#include "pc/vt/sequence.hpp"
 
-namespace pc::posix {
+namespace pc::vt {
 
 namespace {
 
@@ -175,4 +175,4 @@ void scroll_rows(Presentation& p, const Scroll& scroll) {
     std::fill(flags + first_new, flags + end_new, own_colours && !p.monochrome);
 }
 
-} // namespace pc::posix
+} // namespace pc::vt

@@ -1,4 +1,4 @@
-#include "pc/posix/display.hpp"
+#include "pc/vt/display.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -21,9 +21,9 @@ using glancer_test::strict_differences;
 using glancer_test::StrictTerminal;
 using glancer_test::VtColour;
 using glancer_test::VtermScreen;
-using pc::posix::ColourDepth;
-using pc::posix::DisplayCaps;
-using pc::posix::Shown;
+using pc::vt::ColourDepth;
+using pc::vt::DisplayCaps;
+using pc::vt::Shown;
 
 constexpr int screen_rows = 25;
 constexpr int screen_columns = 80;
@@ -103,7 +103,7 @@ Shown terminal(int rows, int columns) {
 // The bytes of one presentation.
 std::string present(const pc::Video& video, Shown& shown, const DisplayCaps& caps) {
     std::string out;
-    pc::posix::render(video, shown, caps, out);
+    pc::vt::render(video, shown, caps, out);
     return out;
 }
 
@@ -598,7 +598,7 @@ constexpr SpecialGraphicsForm special_graphics_forms[] = {
 // The glyph that a 7-bit terminal should show for a code page 437 byte:
 // where the terminal offers the VT100 set, the set's glyph for the byte that
 // stands for it; 0 where the byte goes as an ASCII character instead.
-char32_t expected_special_graphics(std::uint8_t pc_byte, const pc::posix::LineDrawing& offered) {
+char32_t expected_special_graphics(std::uint8_t pc_byte, const pc::vt::LineDrawing& offered) {
     for (const SpecialGraphicsForm& form : special_graphics_forms) {
         const std::string_view bytes(form.pc);
         if (bytes.find(static_cast<char>(pc_byte)) != std::string_view::npos &&
@@ -615,13 +615,13 @@ char32_t expected_special_graphics(std::uint8_t pc_byte, const pc::posix::LineDr
 // terminal has the line-drawing set and as - | + where it has not; the
 // ASCII set is selected again whenever text follows.
 TEST(Display, SevenBitTerminalGetsNoByteAbove127) {
-    pc::posix::LineDrawing vt100{};
+    pc::vt::LineDrawing vt100{};
     for (const char byte : std::string_view("`afgjklmnqtuvwxyz{|}~")) {
         vt100.offered[static_cast<std::size_t>(byte)] = true;
     }
     struct Case {
         const char* name;
-        pc::posix::LineDrawing line_drawing;
+        pc::vt::LineDrawing line_drawing;
         char32_t double_corner; // how 0xC9 shows
         char32_t shade;         // how 0xB1 shows
     };
@@ -650,7 +650,7 @@ TEST(Display, SevenBitTerminalGetsNoByteAbove127) {
             ASSERT_LT(static_cast<unsigned char>(byte), 0x80);
         }
         EXPECT_EQ(strict.faults(), std::vector<std::string>{});
-        const auto glyphs = pc::posix::glyphs_shown(caps, pc::default_code_page);
+        const auto glyphs = pc::vt::glyphs_shown(caps, pc::default_code_page);
         for (int byte = 0; byte < 256; ++byte) {
             const int row = 1 + byte / 64;
             const int column = byte % 64;
@@ -751,7 +751,7 @@ TEST(Display, CursorFollowsTheVideoMemory) {
 TEST(Display, TakeAndGiveBack) {
     VtermScreen vt(screen_rows, screen_columns);
     std::string out;
-    pc::posix::append_take(out);
+    pc::vt::append_take(out);
     vt.feed(out);
     EXPECT_FALSE(vt.cursor_visible());
 
@@ -759,7 +759,7 @@ TEST(Display, TakeAndGiveBack) {
     vt.feed(present(sample_screen(pc::colour_text_mode), shown,
                     DisplayCaps{ColourDepth::direct, true, true}));
     out.clear();
-    pc::posix::append_give_back(out);
+    pc::vt::append_give_back(out);
     vt.feed(out);
     EXPECT_TRUE(vt.cursor_visible());
     EXPECT_EQ(vt.cursor_row(), 0);
@@ -949,7 +949,7 @@ namespace {
 // as the presenter means it, as "row,column" lines, at most ten.
 std::vector<std::string> misplaced(const StrictTerminal& strict, const pc::Video& video,
                                    const DisplayCaps& caps) {
-    const auto glyphs = pc::posix::glyphs_shown(caps, video.code_page);
+    const auto glyphs = pc::vt::glyphs_shown(caps, video.code_page);
     std::vector<std::string> wrong;
     for (int row = 0; row < video.rows && wrong.size() < 10; ++row) {
         for (int column = 0; column < video.columns && wrong.size() < 10; ++column) {
@@ -990,7 +990,7 @@ TEST(Display, AmbiguousWideTerminalKeepsEveryGlyphInItsCell) {
         EXPECT_EQ(misplaced(strict, to, caps), std::vector<std::string>{});
         EXPECT_EQ(strict.faults(), std::vector<std::string>{});
 
-        const auto glyphs = pc::posix::glyphs_shown(caps, page.number);
+        const auto glyphs = pc::vt::glyphs_shown(caps, page.number);
         for (int byte = 0; byte < 256; ++byte) {
             EXPECT_EQ(glyphs[byte], page.ambiguous[byte] ? static_cast<char32_t>(page.ascii[byte])
                                                          : page.glyphs[byte]);

@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "pc/posix/seven_bit.hpp"
 #include "pc/video.hpp"
+#include "pc/vt/seven_bit.hpp"
 
-namespace pc::posix {
+namespace pc::vt {
 
 enum class ColourDepth {
     ansi8,      // 8 ANSI colours; bright text shown bold
@@ -53,4 +53,4 @@ struct Shown {
     bool line_drawing = false; // the line-drawing set is selected (ESC ( 0)
 };
 
-} // namespace pc::posix
+} // namespace pc::vt
