@@ -119,7 +119,10 @@ bool wait_for_file(int descriptor) {
 bool wait_for_stdin(int wait_ms) {
     Machine& m = machine();
     show(m);
-    const bool ready = host::stdin_ready(wait_ms);
+    // A Ctrl-C waiting on the console is the break key's, not input, once
+    // the program has a routine for it; before, it acts as it did at start.
+    const bool take_ctrl_c = m.con.state == ConState::taken && m.con.interrupt_routine != nullptr;
+    const bool ready = host::stdin_ready(wait_ms, take_ctrl_c);
     run_break_routines(m.con);
     return ready;
 }

@@ -48,6 +48,8 @@ void show_when_no_key();
 bool wait_for_file(int descriptor);
 // Shows the screen, then whether input waits on standard input, blocking
 // up to wait_ms for it (a negative wait_ms: until input or a signal comes).
+// While the console is taken and Ctrl-C has a routine, a Ctrl-C typed on
+// the console is taken out and runs the routine; it is no input.
 bool wait_for_stdin(int wait_ms);
 // Whether an Escape keystroke waits, in the keyboard buffer or among the
 // keys typed behind it that found the buffer full.

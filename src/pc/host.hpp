@@ -87,8 +87,11 @@ void write_stderr(const char* bytes, std::size_t length);
 // Whether input waits on standard input, waiting up to wait_ms for it; a
 // negative wait_ms waits until input or an event of the system comes,
 // without looking again meanwhile where the host can wait so (the caller
-// acts on what came and asks again).
-bool stdin_ready(int wait_ms);
+// acts on what came and asks again). With take_ctrl_c, where standard input
+// is the console, a Ctrl-C typed there is taken out of the input and
+// recorded as the break key instead of counting as input, as a DOS status
+// check takes it; the caller runs its routine and asks again.
+bool stdin_ready(int wait_ms, bool take_ctrl_c);
 
 // ---- Ctrl-C and Ctrl-Break ----
 

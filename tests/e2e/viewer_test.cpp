@@ -199,7 +199,7 @@ TEST(Run, MonochromeWhenTheTerminalHasNoColours) {
     }
 }
 
-TEST(Run, FileTooLargeWaitsForAKeyAndLeavesItQueued) {
+TEST(Run, FileTooLargeWaitsForAKeyAndLeavesItQueuedButNotCtrlC) {
     Viewer viewer("text\r\n", {}, GLANCER_SMALL_HEAP_BINARY);
     const termios before = viewer.session.initial_settings();
     ASSERT_TRUE(viewer.session.wait_for_text("Press any key."));
@@ -214,7 +214,12 @@ TEST(Run, FileTooLargeWaitsForAKeyAndLeavesItQueued) {
     // A resize wakes it, and it waits on.
     viewer.session.resize(24, 80);
     EXPECT_TRUE(viewer.session.wait_idle()) << "it must wait";
-    viewer.session.send("k");
+    // Ctrl-C is taken out of the input and does nothing: the wait goes on,
+    // and the shell is left no Ctrl-C to read.
+    viewer.session.send("\x03");
+    EXPECT_TRUE(viewer.session.wait_idle()) << "Ctrl-C ended the wait";
+    EXPECT_EQ(viewer.session.pending_input(), 0u) << "the Ctrl-C is left for the shell";
+    viewer.session.send("\x03k");
     EXPECT_EQ(viewer.session.wait_exit(), 1);
     expect_given_back(viewer.session);
     expect_same_settings(before, viewer.session.terminal_settings());

@@ -93,6 +93,13 @@ TEST(ConRules, EveryWaitShowsTheScreenFirstAndAKeyTypedAheadHoldsItBack) {
          [] { pc::wait_for_stdin(-1); },
          {"render bells=0", "stdin"},
          {"render bells=0", "stdin"}},
+        {"stdin with a Ctrl-C routine",
+         [] {
+             pc::set_break_routine(pc::dos::ctrl_c_vector, count_run);
+             pc::wait_for_stdin(-1);
+         },
+         {"break 35 caught", "render bells=0", "stdin taking Ctrl-C"},
+         {"break 35 caught", "render bells=0", "stdin taking Ctrl-C"}},
     };
     for (const Case& c : cases) {
         boot_on_stand_in();

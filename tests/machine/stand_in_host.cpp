@@ -92,8 +92,8 @@ void write_stdout_bytes(const char* /*bytes*/, std::size_t /*length*/) {}
 
 void write_stderr(const char* /*bytes*/, std::size_t /*length*/) {}
 
-bool stdin_ready(int /*wait_ms*/) {
-    log("stdin");
+bool stdin_ready(int /*wait_ms*/, bool take_ctrl_c) {
+    log(take_ctrl_c ? "stdin taking Ctrl-C" : "stdin");
     if (stand_in::host().during_wait) {
         stand_in::host().during_wait();
     }

@@ -22,6 +22,9 @@ namespace pc::host {
 
 namespace {
 
+// What Ctrl-C sends, the PC's Ctrl-C character.
+inline constexpr cc_t ctrl_c_byte = 0x03;
+
 // Writes to a standard stream so that a stream whose reader has gone
 // (`glancer F | true`) fails the write with EPIPE and loses its bytes,
 // rather than ending the process. While the host's handlers are in place
@@ -44,6 +47,21 @@ void write_stream(int descriptor, const char* bytes, std::size_t length) {
     ::sigaction(SIGPIPE, &ignore, &found);
     posix::sys::write_all(descriptor, bytes, length);
     ::sigaction(SIGPIPE, &found, nullptr);
+}
+
+// The settings under which the terminal takes a Ctrl-C out of its input as
+// the interrupt signal: raw otherwise, no other key a signal, and the keys
+// typed before it kept (a signal key flushes the input otherwise).
+termios ctrl_c_taken(const termios& raw) {
+    termios settings = raw;
+    settings.c_lflag |= ISIG | NOFLSH;
+    settings.c_cc[VINTR] = ctrl_c_byte;
+    settings.c_cc[VQUIT] = _POSIX_VDISABLE;
+    settings.c_cc[VSUSP] = _POSIX_VDISABLE;
+#ifdef VDSUSP
+    settings.c_cc[VDSUSP] = _POSIX_VDISABLE;
+#endif
+    return settings;
 }
 
 } // namespace
@@ -76,8 +94,20 @@ void write_stderr(const char* bytes, std::size_t length) {
     write_stream(STDERR_FILENO, bytes, length);
 }
 
-bool stdin_ready(int wait_ms) {
+bool stdin_ready(int wait_ms, bool take_ctrl_c) {
     const posix::HostState& h = posix::host_state();
+    // A terminal's input can be looked at only by reading it, which would
+    // take the other keys too, so the terminal itself takes a Ctrl-C out:
+    // while the status is asked, it turns Ctrl-C alone into the interrupt
+    // signal, which the break handler records and which wakes the wait. The
+    // raw settings come back once input waits; until then the next ask sets
+    // the same again. Where standard input is not the terminal, a Ctrl-C
+    // typed on the terminal is so kept from the shell that reads it after.
+    const bool terminal_takes =
+        take_ctrl_c && h.tty >= 0 && h.changes.settings_changed != 0 && (h.raw.c_lflag & ISIG) == 0;
+    if (terminal_takes) {
+        posix::sys::apply_settings(h.tty, ctrl_c_taken(h.raw));
+    }
     // A signal wakes the wait through the self-pipe where there is one, and
     // by interrupting it in any case.
     pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {h.wake[0], POLLIN, 0}};
@@ -88,7 +118,11 @@ bool stdin_ready(int wait_ms) {
     // A closed or broken standard input counts as ready: no key can come.
     // A wait ended by a signal counts as not ready: the caller acts on the
     // signal and asks again.
-    return ready > 0 && watched[0].revents != 0;
+    const bool input = ready > 0 && watched[0].revents != 0;
+    if (terminal_takes && input) {
+        posix::sys::apply_settings(h.tty, h.raw);
+    }
+    return input;
 }
 
 } // namespace pc::host

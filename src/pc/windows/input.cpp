@@ -24,20 +24,30 @@ bool console_window_shown() {
     const HWND window = GetConsoleWindow();
     return window != nullptr && IsWindowVisible(window);
 }
+// The character a Ctrl-C key record carries where processed input is off.
+inline constexpr WCHAR ctrl_c_char = 0x03;
 
 // Whether a key press waits in the console input, waiting up to wait_ms for
 // one. Records that are no key press (releases, focus, size) are taken out:
-// only a key counts, as a character waiting on a DOS console does.
-bool console_key_ready(HANDLE handle, DWORD wait_ms) {
+// only a key counts, as a character waiting on a DOS console does. With
+// ctrl_c, a Ctrl-C pressed is taken out too and recorded there as the break
+// key, and the wait goes on.
+bool console_key_ready(HANDLE handle, DWORD wait_ms, BreakEvents* ctrl_c) {
     const ULONGLONG deadline = GetTickCount64() + wait_ms;
     for (;;) {
         INPUT_RECORD record{};
         DWORD count = 0;
         while (PeekConsoleInputW(handle, &record, 1, &count) && count == 1) {
             if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown) {
-                return true;
+                if (ctrl_c == nullptr || record.Event.KeyEvent.uChar.UnicodeChar != ctrl_c_char) {
+                    return true;
+                }
+                ctrl_c->interrupt = true;
             }
             ReadConsoleInputW(handle, &record, 1, &count);
+        }
+        if (ctrl_c != nullptr && ctrl_c->interrupt) {
+            return false; // the caller runs the break key's routine and asks again
         }
         const ULONGLONG now = GetTickCount64();
         if (now >= deadline ||
@@ -114,14 +124,14 @@ void wait_for_console(HostState& h, KeyQueue& typed, DWORD wait_ms) {
     }
 }
 
-bool handle_ready(HANDLE handle, DWORD wait_ms) {
+bool handle_ready(HANDLE handle, DWORD wait_ms, BreakEvents* ctrl_c) {
     switch (GetFileType(handle)) {
     case FILE_TYPE_PIPE:
         return pipe_ready(handle, wait_ms);
     case FILE_TYPE_CHAR: {
         DWORD mode = 0;
         if (GetConsoleMode(handle, &mode)) {
-            return console_key_ready(handle, wait_ms);
+            return console_key_ready(handle, wait_ms, ctrl_c);
         }
         return WaitForSingleObject(handle, wait_ms) == WAIT_OBJECT_0;
     }

@@ -109,7 +109,8 @@ void write_stderr(const char* bytes, std::size_t length) {
     }
 }
 
-bool stdin_ready(int wait_ms) {
+bool stdin_ready(int wait_ms, bool take_ctrl_c) {
+    windows::HostState& h = windows::host_state();
     const HANDLE handle = GetStdHandle(STD_INPUT_HANDLE);
     // No standard input counts as ready: no key can come.
     if (!valid(handle)) {
@@ -121,7 +122,7 @@ bool stdin_ready(int wait_ms) {
         // cannot be, so it is looked at again after a while.
         wait = GetFileType(handle) == FILE_TYPE_PIPE ? pipe_look_ms : INFINITE;
     }
-    return windows::handle_ready(handle, wait);
+    return windows::handle_ready(handle, wait, take_ctrl_c ? h.breaks : nullptr);
 }
 
 } // namespace pc::host
