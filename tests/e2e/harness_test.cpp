@@ -112,8 +112,9 @@ TEST(PtySession, EveryWaitEndsAtItsTimeOutAndTheEndKillsTheGroup) {
     pid_t shell_pid = -1;
     pid_t background_pid = -1;
     {
-        PtySession session(shell("sleep 30 & echo bg:$!; wait"));
-        ASSERT_TRUE(session.wait_for_text("bg:"));
+        // The word after the number shows that all its digits have come.
+        PtySession session(shell("sleep 30 & echo bg:$! started; wait"));
+        ASSERT_TRUE(session.wait_for_text(" started"));
         EXPECT_FALSE(session.wait_for_text("never", 100ms));
         EXPECT_EQ(session.wait_exit(100ms), -1);
         shell_pid = session.pid();
