@@ -5,6 +5,7 @@
 #include "e2e/e2e.hpp"
 #include "support/pty_session.hpp"
 #include "support/sample_files.hpp"
+#include "support/vterm_screen.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <optional>
 #include <poll.h>
+#include <string>
 #include <sys/wait.h>
 #include <system_error>
 #include <unistd.h>
@@ -110,8 +112,9 @@ TEST(PtySession, EveryWaitEndsAtItsTimeOutAndTheEndKillsTheGroup) {
     pid_t shell_pid = -1;
     pid_t background_pid = -1;
     {
-        PtySession session(shell("sleep 30 & echo bg:$!; wait"));
-        ASSERT_TRUE(session.wait_for_text("bg:"));
+        // The word after the number shows that all its digits have come.
+        PtySession session(shell("sleep 30 & echo bg:$! started; wait"));
+        ASSERT_TRUE(session.wait_for_text(" started"));
         EXPECT_FALSE(session.wait_for_text("never", 100ms));
         EXPECT_EQ(session.wait_exit(100ms), -1);
         shell_pid = session.pid();
@@ -129,6 +132,34 @@ TEST(PtySession, EveryWaitEndsAtItsTimeOutAndTheEndKillsTheGroup) {
 
     PtySession flood({"yes"});
     EXPECT_FALSE(flood.wait_idle(300ms));
+}
+
+// A child that writes without a break can hand the screen megabytes in one
+// read: they all show, glyphs and sequences whole wherever the bytes are cut.
+TEST(VtermScreen, TakesMegabytesInOneFeed) {
+    const std::string double_bar = "\xe2\x95\x90"; // U+2550, three bytes in UTF-8
+    std::string line;
+    for (int column = 0; column < 79; ++column) {
+        line += double_bar;
+    }
+    line += "\x1b[7mX\x1b[m\r\n";
+    std::string flood;
+    while (flood.size() < 4 * 1024 * 1024) {
+        flood += line;
+    }
+    VtermScreen screen(25, 80);
+    screen.feed(flood);
+    for (int row = 0; row < 24; ++row) {
+        SCOPED_TRACE(row);
+        for (int column = 0; column < 79; ++column) {
+            ASSERT_EQ(screen.glyph(row, column), U'\u2550') << "column " << column;
+            ASSERT_FALSE(screen.reverse(row, column)) << "column " << column;
+        }
+        EXPECT_EQ(screen.glyph(row, 79), U'X');
+        EXPECT_TRUE(screen.reverse(row, 79));
+    }
+    EXPECT_EQ(screen.cursor_row(), 24);
+    EXPECT_EQ(screen.cursor_column(), 0);
 }
 
 TEST(PtySession, IdleOnceTheChildRestsWithEveryKeyTaken) {

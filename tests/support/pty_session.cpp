@@ -31,6 +31,9 @@ using std::chrono::milliseconds;
 
 // Bytes taken from the terminal or a pipe in one read.
 constexpr std::size_t read_chunk_size = 64 * 1024;
+// Most bytes taken from the terminal or a pipe in one pass of reads, before
+// the caller looks at its time-out again; far more than a pipe holds.
+constexpr std::size_t read_pass_limit = 1024 * 1024;
 // Exit status of a child that could not be started (it also reports why).
 constexpr int start_failed_status = 127;
 // How long send() waits for room in the terminal's input queue.
@@ -309,14 +312,18 @@ void set_non_blocking(int fd) {
     }
 }
 
-// Reads what a non-blocking descriptor has now into out; false once it is
-// at its end (EOF, or EIO from a pty whose other side is gone).
+// Reads what a non-blocking descriptor has now into out, up to
+// read_pass_limit bytes; false once it is at its end (EOF, or EIO from a pty
+// whose other side is gone). A child that writes without a break can keep
+// the descriptor readable for as long as it runs, so without the bound one
+// pass would never give its caller back to look at its time-out.
 bool read_available(int fd, std::string& out) {
     std::array<char, read_chunk_size> buffer;
-    for (;;) {
+    for (std::size_t taken = 0; taken < read_pass_limit;) {
         const ssize_t got = ::read(fd, buffer.data(), buffer.size());
         if (got > 0) {
             out.append(buffer.data(), static_cast<std::size_t>(got));
+            taken += static_cast<std::size_t>(got);
             continue;
         }
         if (got == 0) {
@@ -327,6 +334,7 @@ bool read_available(int fd, std::string& out) {
         }
         return errno == EAGAIN || errno == EWOULDBLOCK;
     }
+    return true;
 }
 
 // Makes a pipe whose ends close at exec.

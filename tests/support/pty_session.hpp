@@ -117,7 +117,8 @@ class PtySession {
     int master_fd() const { return master_fd_; }
 
   private:
-    // Reads what is there now from the master into output_ and screen_;
+    // Reads what is there now from the master into output_ and screen_, up
+    // to a bound that lets a caller look at its time-out under a flood;
     // false when nothing was there.
     bool pump_available();
     // Waits up to `wait` for output and pumps it; false when none came.
