@@ -75,6 +75,9 @@ void paint_row(Presentation& p, int row) {
 // -1 when the terminal shows the whole row.
 int paint_first_change_key(Presentation& p, int row) {
     const bool repaint = p.repaint[static_cast<std::size_t>(row)];
+    if (!repaint && p.row_same_cells(row, row)) {
+        return -1;
+    }
     for (int column = 0; column < p.width(); ++column) {
         const Cell& cell = p.video_cell(row, column);
         if (repaint || !presentation_looks_same(p, cell, p.shown_cell(row, column))) {

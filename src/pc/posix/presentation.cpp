@@ -4,10 +4,7 @@
 
 namespace pc::posix {
 
-bool presentation_looks_same(const Presentation& p, const Cell& a, const Cell& b) {
-    if (a == b) {
-        return true; // the common case of a cell that did not change
-    }
+bool presentation_looks_alike(const Presentation& p, const Cell& a, const Cell& b) {
     return p.page.glyphs[a.character] == p.page.glyphs[b.character] && p.key(a) == p.key(b);
 }
 

@@ -23,6 +23,9 @@ bool scroll_row_matches(Presentation& p, int video_row, int shown_row) {
     if (p.repaint[static_cast<std::size_t>(shown_row)]) {
         return false;
     }
+    if (p.row_same_cells(video_row, shown_row)) {
+        return true;
+    }
     for (int column = 0; column < p.width(); ++column) {
         if (!presentation_looks_same(p, p.video_cell(video_row, column),
                                      p.shown_cell(shown_row, column))) {
