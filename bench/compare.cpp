@@ -849,11 +849,10 @@ constexpr double miss_significance = 0.05;
 
 // Marks a time target that the medians miss as level when the rounds do not
 // bear the miss out, and says in how many rounds GLANCER took longer than
-// `limit` times less.
-void weigh_by_rounds(TargetCheck& check, const FileResult& result, Measure measure,
-                     double limit = 1.0) {
-    const std::vector<double>& glancer = result.glancer[measure];
-    const std::vector<double>& less = result.less[measure];
+// `limit` times what it is held against (less, or another build), figures
+// taken in the same round paired.
+void weigh_rounds(TargetCheck& check, const std::vector<double>& glancer,
+                  const std::vector<double>& less, double limit) {
     const std::size_t rounds = std::min(glancer.size(), less.size());
     int slower = 0;
     for (std::size_t i = 0; i < rounds; ++i) {
@@ -864,6 +863,12 @@ void weigh_by_rounds(TargetCheck& check, const FileResult& result, Measure measu
     if (!check.met && upper_tail(slower, static_cast<int>(rounds)) >= miss_significance) {
         check.level = true;
     }
+}
+
+// The same for a measure of GLANCER against the same measure of less.
+void weigh_by_rounds(TargetCheck& check, const FileResult& result, Measure measure,
+                     double limit = 1.0) {
+    weigh_rounds(check, result.glancer[measure], result.less[measure], limit);
 }
 
 // A ratio target: GLANCER at most `limit` times as much as less.
@@ -904,6 +909,14 @@ std::vector<TargetCheck> targets_of(const FileResult& result) {
         checks.push_back(at_most_less(result, packaged_first_screen_ms,
                                       "first screen of the packaged build", packaged_over_less));
         weigh_by_rounds(checks.back(), result, packaged_first_screen_ms, packaged_over_less);
+        // The packaged build against the Release build, round by round.
+        const std::optional<double> r =
+            ratio(result.glancer_median(packaged_first_screen_ms), first);
+        checks.push_back({"first screen of the packaged build <= 1.0 x the Release build's (" +
+                              number_text(r, 2) + " x)",
+                          r && *r <= 1.0});
+        weigh_rounds(checks.back(), result.glancer[packaged_first_screen_ms],
+                     result.glancer[first_screen_ms], 1.0);
     }
     checks.push_back(at_most_less(result, page_down_bytes, "bytes per Page Down"));
     checks.push_back(at_most_less(result, page_down_at_start_ms, "Page Down typed at start",
