@@ -14,7 +14,7 @@
 #include "pc/boot.hpp"
 #include "pc/dos.hpp"
 #include "pc/machine.hpp"
-#include "pc/posix/display.hpp"
+#include "pc/vt/render.hpp"
 #include "viewer/layout.hpp"
 #include "viewer/line_store.hpp"
 #include "viewer/view_loop.hpp"
@@ -26,7 +26,7 @@ constexpr int narrow_line = 80;
 constexpr int wide_line = static_cast<int>(viewer::line_buffer_characters);
 
 // What an xterm-256color terminal offers the presenter.
-constexpr pc::posix::DisplayCaps xterm_caps{pc::posix::ColourDepth::indexed256, true, true};
+constexpr pc::vt::DisplayCaps xterm_caps{pc::vt::ColourDepth::indexed256, true, true};
 
 // A full line table of numbered lines of text of one width, built straight
 // in far memory.
@@ -70,7 +70,7 @@ struct Viewer {
     viewer::ColourScheme colours;
     char file_name[16] = "bench.txt";
     char line_buffer[viewer::line_buffer_bytes];
-    pc::posix::Shown shown;
+    pc::vt::Shown shown;
     std::string out;
 
     // A viewer at the top of a store of this width, presented once in full,
@@ -86,7 +86,7 @@ struct Viewer {
     std::size_t turn(const viewer::ViewState& view) {
         out.clear();
         viewer::draw_view(view, store.table, store.count, colours, line_buffer);
-        pc::posix::render(pc::machine().video, shown, xterm_caps, out);
+        pc::vt::render(pc::machine().video, shown, xterm_caps, out);
         benchmark::DoNotOptimize(out.data());
         return out.size();
     }
@@ -139,7 +139,7 @@ void bench_show_unchanged(benchmark::State& state) {
     std::size_t bytes = 0;
     for (auto _ : state) {
         screen.out.clear();
-        pc::posix::render(pc::machine().video, screen.shown, xterm_caps, screen.out);
+        pc::vt::render(pc::machine().video, screen.shown, xterm_caps, screen.out);
         benchmark::DoNotOptimize(screen.out.data());
         bytes += screen.out.size();
     }
@@ -168,7 +168,7 @@ void bench_show_one_row(benchmark::State& state) {
                 static_cast<std::uint8_t>(line[static_cast<std::size_t>(column)]);
         }
         screen.out.clear();
-        pc::posix::render(video, screen.shown, xterm_caps, screen.out);
+        pc::vt::render(video, screen.shown, xterm_caps, screen.out);
         benchmark::DoNotOptimize(screen.out.data());
         bytes += screen.out.size();
     }

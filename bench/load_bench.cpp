@@ -104,10 +104,10 @@ void bench_load_lines(benchmark::State& state) {
     pc::dos::release_far_memory();
 }
 
-// The loading as the viewing loop does it while no key waits: slices of
-// load_slice_lines lines, from a fresh store. Reports the longest slice,
-// which is how long a key typed meanwhile may wait for the keyboard to be
-// looked at again.
+// The loading as the viewing loop does it while no key waits: slice after
+// slice, each bounded in lines and in characters, from a fresh store.
+// Reports the longest slice, which is how long a key typed meanwhile may
+// wait for the keyboard to be looked at again, and the number of slices.
 void bench_load_slices(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0));
     ::mallopt(M_MMAP_THRESHOLD, fresh_mapping_bytes);
@@ -116,6 +116,7 @@ void bench_load_slices(benchmark::State& state) {
     const LinesFile file(lines, width);
     char line_buffer[viewer::line_buffer_bytes];
     double longest_ms = 0;
+    int slices = 0;
     for (auto _ : state) {
         pc::dos::TextStream* stream = pc::dos::open_text(file.path().c_str());
         if (stream == nullptr) {
@@ -123,30 +124,25 @@ void bench_load_slices(benchmark::State& state) {
             break;
         }
         const viewer::LineTable table{pc::dos::far_malloc(viewer::line_table_bytes)};
-        std::int16_t loaded = 0;
-        for (std::int16_t before = -1; loaded != before;) {
-            before = loaded;
+        viewer::Loading loading{stream};
+        for (slices = 0; !loading.ended; ++slices) {
             const auto start = std::chrono::steady_clock::now();
-            const std::int32_t wanted = std::int32_t{loaded} + viewer::load_slice_lines;
-            while (loaded < wanted && loaded < lines) {
-                pc::dos::line_buffered(*stream, viewer::line_buffer_bytes);
-                const std::int16_t held = loaded;
-                loaded = viewer::load_lines(*stream, table, line_buffer, held, held + 1);
-                if (loaded == held) {
-                    break;
-                }
+            viewer::load_ready_lines(loading, table, lines, line_buffer);
+            if (loading.line_count == lines) {
+                loading.ended = true; // the table is full: nothing more is read
             }
             const std::chrono::duration<double, std::milli> took =
                 std::chrono::steady_clock::now() - start;
             longest_ms = std::max(longest_ms, took.count());
         }
-        benchmark::DoNotOptimize(loaded);
+        benchmark::DoNotOptimize(loading.line_count);
         state.PauseTiming();
         pc::reset_headless(); // closes the stream
         pc::dos::release_far_memory();
         state.ResumeTiming();
     }
     state.counters["longest_slice_ms"] = longest_ms;
+    state.counters["slices"] = slices;
     pc::reset_headless();
     pc::dos::release_far_memory();
 }

@@ -4,6 +4,7 @@
 // and where no time-out falls between the reads, how the bytes were cut
 // makes no difference to the keys.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -28,8 +29,6 @@ constexpr std::array<const char*, 7> terminal_names = {
     "xterm-256color", "linux", "rxvt", "screen", "tmux", "vt220", "dumb",
 };
 
-// Longest unfinished sequence the decoder may hold between reads.
-constexpr std::size_t most_pending_bytes = 32;
 // Longest extra key sequence (after its ESC) an input may add.
 constexpr std::size_t most_extra_sequence_bytes = 8;
 // A read's header byte: its low four bits give its length (up to 15
@@ -70,10 +69,16 @@ const std::vector<pc::posix::KeyDecoder>& terminal_decoders() {
     return decoders;
 }
 
-// Puts a decoder back into its start state: nothing pending.
-void clear_pending(pc::posix::KeyDecoder& decoder) {
+// The cursor report a decoder may await: the width question's form.
+constexpr pc::posix::AwaitedReport awaited_report{true, 2, 3, 5};
+
+// Puts a decoder back into its start state: nothing pending, the report
+// awaited as it was at the start, none taken.
+void clear_pending(pc::posix::KeyDecoder& decoder, bool awaits_report) {
     decoder.pending.clear();
     decoder.pending_since_ms = 0;
+    decoder.report = awaits_report ? awaited_report : pc::posix::AwaitedReport{};
+    decoder.reported_column = 0;
 }
 
 // The keystrokes the decoder can give whatever its table: those of single
@@ -115,20 +120,24 @@ bool possible_word(const pc::posix::KeyDecoder& decoder, std::uint16_t word) {
 
 // The pending bytes stay few and their time-out within the Escape delay.
 void check_pending(const pc::posix::KeyDecoder& decoder, std::int64_t now_ms) {
-    fuzz::require(decoder.pending.size() <= most_pending_bytes,
-                  "an unfinished sequence holds at most 32 bytes");
+    fuzz::require(decoder.pending.size() <= pc::posix::max_pending_bytes,
+                  "an unfinished sequence holds at most 33 bytes");
     const int timeout = pc::posix::decode_timeout(decoder, now_ms);
-    fuzz::require(decoder.pending.empty() ? timeout == -1
-                                          : timeout >= 0 && timeout <= decoder.escape_delay_ms,
-                  "the time-out is -1 with nothing pending, else within the Escape delay");
+    // The start of an awaited report may wait longer for its rest.
+    const int longest = decoder.report.awaited
+                            ? std::max(decoder.escape_delay_ms, pc::posix::report_piece_wait_ms)
+                            : decoder.escape_delay_ms;
+    fuzz::require(decoder.pending.empty() ? timeout == -1 : timeout >= 0 && timeout <= longest,
+                  "the time-out is -1 with nothing pending, else within the Escape delay "
+                  "(or the wait for an awaited report's rest)");
 }
 
 // Runs the reads as the host does: a time-out that has run out is resolved
 // before the next read. Tells whether a time-out resolved pending bytes
 // between two reads.
-Words run_timed(pc::posix::KeyDecoder& decoder, const std::vector<Read>& reads,
+Words run_timed(pc::posix::KeyDecoder& decoder, bool awaits_report, const std::vector<Read>& reads,
                 bool& timed_out_between) {
-    clear_pending(decoder);
+    clear_pending(decoder, awaits_report);
     Words words;
     std::int64_t now = 0;
     timed_out_between = false;
@@ -148,8 +157,9 @@ Words run_timed(pc::posix::KeyDecoder& decoder, const std::vector<Read>& reads,
 }
 
 // Runs the reads all at one moment, then lets whatever is pending run out.
-Words run_at_once(pc::posix::KeyDecoder& decoder, const std::vector<Read>& reads) {
-    clear_pending(decoder);
+Words run_at_once(pc::posix::KeyDecoder& decoder, bool awaits_report,
+                  const std::vector<Read>& reads) {
+    clear_pending(decoder, awaits_report);
     Words words;
     for (const Read& read : reads) {
         pc::posix::decode_keys(decoder, read.bytes, 0, words);
@@ -166,6 +176,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::InputReader input{data, size};
     const std::uint8_t flags = fuzz::take_byte(input);
     const std::size_t terminal = (flags & ~flag_extra_sequence) % terminal_names.size();
+    // Whether the decoder awaits the width question's answer, from what is
+    // left of the flags beside the terminal.
+    const bool awaits_report = (flags & ~flag_extra_sequence) / terminal_names.size() % 2 == 1;
     pc::posix::KeyDecoder decoder = terminal_decoders()[terminal];
     if ((flags & flag_extra_sequence) != 0) {
         // A key the terminal names, which may clash with the built-in forms;
@@ -188,10 +201,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     bool timed_out_between = false;
-    const Words timed = run_timed(decoder, reads, timed_out_between);
-    const Words one_read = run_at_once(decoder, {Read{0, all_bytes}});
-    const Words many_reads = run_at_once(decoder, reads);
+    const Words timed = run_timed(decoder, awaits_report, reads, timed_out_between);
+    const Words one_read = run_at_once(decoder, awaits_report, {Read{0, all_bytes}});
+    const int one_read_report = decoder.reported_column;
+    const Words many_reads = run_at_once(decoder, awaits_report, reads);
     fuzz::require(one_read == many_reads, "cutting the bytes into reads changes no key");
+    fuzz::require(one_read_report == decoder.reported_column,
+                  "cutting the bytes into reads changes no report taken");
+    fuzz::require(decoder.reported_column == 0 ||
+                      (decoder.reported_column >= 3 && decoder.reported_column <= 5),
+                  "a report is taken only in the awaited form");
     if (!timed_out_between) {
         fuzz::require(timed == one_read, "reads with no time-out between give the keys at once");
     }

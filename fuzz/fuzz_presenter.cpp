@@ -2,12 +2,13 @@
 // terminal sizes, resizes and terminal abilities, and feeds every byte it
 // writes into a small strict terminal (relative moves stop at the scroll
 // margins, setting a region homes the cursor, a glyph in the last column
-// waits to wrap). After each presentation the cursor must stand where the
-// presenter believes it does, and the terminal must show exactly
-// the video memory's glyphs where it shows the video memory and blanks
-// elsewhere, look as a full repaint of the same video memory looks, and
-// have been sent nothing but the presenter's own sequences (on a terminal
-// that is not in UTF-8, no byte above 127).
+// waits to wrap; lines scrolled in blank in the current background or, as
+// kitty has them, in the terminal's own colours). After each rendering the
+// cursor must stand where the presenter believes it does, and the terminal
+// must show exactly the video memory's glyphs where it shows the video
+// memory and blanks elsewhere, look as a full repaint of the same video
+// memory looks, and have been sent nothing but the presenter's own
+// sequences (on a terminal that is not in UTF-8, no byte above 127).
 
 #include <algorithm>
 #include <array>
@@ -19,8 +20,8 @@
 
 #include "fuzz_input.hpp"
 #include "pc/code_page.hpp"
-#include "pc/posix/display.hpp"
 #include "pc/video.hpp"
+#include "pc/vt/render.hpp"
 #include "support/strict_terminal.hpp"
 
 namespace {
@@ -47,10 +48,10 @@ enum class Operation : std::uint8_t {
 };
 
 // The presenter's abilities, taken from one byte.
-pc::posix::DisplayCaps take_caps(fuzz::InputReader& input) {
+pc::vt::DisplayCaps take_caps(fuzz::InputReader& input) {
     const std::uint8_t bits = fuzz::take_byte(input);
-    pc::posix::DisplayCaps caps;
-    caps.depth = static_cast<pc::posix::ColourDepth>(bits & 3);
+    pc::vt::DisplayCaps caps;
+    caps.depth = static_cast<pc::vt::ColourDepth>(bits & 3);
     caps.back_colour_erase = (bits & 4) != 0;
     caps.scroll_region = (bits & 8) != 0;
     caps.scroll_many = (bits & 16) != 0;
@@ -75,7 +76,7 @@ void take_size(fuzz::InputReader& input, int& rows, int& columns) {
 }
 
 // Applies one change to the video memory or the terminal.
-void apply(fuzz::InputReader& input, pc::Video& video, pc::posix::Shown& shown,
+void apply(fuzz::InputReader& input, pc::Video& video, pc::vt::Shown& shown,
            glancer_test::StrictTerminal& terminal) {
     const auto operation =
         static_cast<Operation>(fuzz::take_byte(input) % static_cast<int>(Operation::count));
@@ -153,8 +154,8 @@ int source_row(const pc::Video& video, int terminal_rows, int row) {
 
 // Checks what the terminal shows against the video memory, and where the
 // presenter believes the cursor stands against where it stands.
-void check(const pc::Video& video, const pc::posix::DisplayCaps& caps,
-           const std::array<char32_t, 256>& glyphs, const pc::posix::Shown& shown,
+void check(const pc::Video& video, const pc::vt::DisplayCaps& caps,
+           const std::array<char32_t, 256>& glyphs, const pc::vt::Shown& shown,
            const glancer_test::StrictTerminal& terminal) {
     fuzz::require(terminal.faults().empty(), "only the presenter's own sequences");
     if (shown.cursor_row >= 0 && shown.cursor_column >= 0) {
@@ -176,13 +177,16 @@ void check(const pc::Video& video, const pc::posix::DisplayCaps& caps,
     }
     glancer_test::StrictTerminal repainted(terminal.rows(), terminal.columns(),
                                            caps.back_colour_erase, !caps.utf8);
-    pc::posix::Shown fresh;
+    pc::vt::Shown fresh;
     fresh.rows = terminal.rows();
     fresh.columns = terminal.columns();
     std::string bytes;
-    pc::posix::render(video, fresh, caps, bytes);
+    pc::vt::render(video, fresh, caps, bytes);
     if (caps.ambiguous_wide) {
         repainted.draw_ambiguous_wide();
+    }
+    if (terminal.scrolls_in_own_colours()) {
+        repainted.scroll_in_own_colours();
     }
     repainted.feed(bytes);
     fuzz::require(glancer_test::strict_differences(terminal, repainted, 1).empty(),
@@ -200,9 +204,10 @@ void check(const pc::Video& video, const pc::posix::DisplayCaps& caps,
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::InputReader input{data, size, 0};
-    const pc::posix::DisplayCaps caps = take_caps(input);
-    const auto mode =
-        (fuzz::take_byte(input) & 1) != 0 ? pc::monochrome_text_mode : pc::colour_text_mode;
+    const pc::vt::DisplayCaps caps = take_caps(input);
+    const std::uint8_t mode_bits = fuzz::take_byte(input);
+    const auto mode = (mode_bits & 1) != 0 ? pc::monochrome_text_mode : pc::colour_text_mode;
+    const bool scroll_in_own_colours = (mode_bits & 2) != 0;
     const auto video_rows =
         static_cast<std::int16_t>(video_rows_min + fuzz::take_byte(input) % video_rows_span);
     const auto video_columns =
@@ -212,19 +217,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int rows = 0;
     int columns = 0;
     take_size(input, rows, columns);
-    pc::posix::Shown shown;
+    pc::vt::Shown shown;
     shown.rows = rows;
     shown.columns = columns;
     glancer_test::StrictTerminal terminal(rows, columns, caps.back_colour_erase, !caps.utf8);
     if (caps.ambiguous_wide) {
         terminal.draw_ambiguous_wide();
     }
-    const std::array<char32_t, 256> glyphs = pc::posix::glyphs_shown(caps, pc::default_code_page);
+    if (scroll_in_own_colours) {
+        terminal.scroll_in_own_colours();
+    }
+    const std::array<char32_t, 256> glyphs = pc::vt::glyphs_shown(caps, pc::default_code_page);
     std::string bytes;
     for (std::size_t step = 0; step < most_operations && !fuzz::input_ended(input); ++step) {
         apply(input, video, shown, terminal);
         bytes.clear();
-        pc::posix::render(video, shown, caps, bytes);
+        pc::vt::render(video, shown, caps, bytes);
         if (!caps.utf8) {
             for (const char byte : bytes) {
                 fuzz::require(static_cast<unsigned char>(byte) < 0x80,

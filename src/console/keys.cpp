@@ -33,6 +33,10 @@ KeyCode waiting_key() {
     return pc::bios_peek_key(word) ? key_code(word) : 0;
 }
 
+bool escape_waiting() {
+    return pc::bios_escape_waiting();
+}
+
 KeyCode read_key() {
     while (key_ready() == 0) {
     }

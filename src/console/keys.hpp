@@ -17,6 +17,10 @@ std::int16_t key_ready();
 // none waits. No idle time is given: the caller has work for it.
 KeyCode waiting_key();
 
+// Whether an Escape keystroke waits among those typed, however many wait
+// before it; none is taken.
+bool escape_waiting();
+
 // Waits for a keystroke, takes it and returns its KeyCode.
 KeyCode read_key();
 

@@ -1,6 +1,6 @@
 #include "pc/bios.hpp"
 
-#include "pc/console.hpp"
+#include "pc/con.hpp"
 #include "pc/keyboard.hpp"
 #include "pc/machine.hpp"
 
@@ -13,11 +13,19 @@ bool bios_key_status() {
 bool bios_peek_key(std::uint16_t& word) {
     Keyboard& keyboard = machine().keyboard;
     poll_input();
+    // With no key the program goes on with work of its own, which is a
+    // moment to show the screen.
+    show_when_no_key();
     if (keyboard.count == 0) {
         return false;
     }
     word = keyboard.words[keyboard.head];
     return true;
+}
+
+bool bios_escape_waiting() {
+    poll_input();
+    return escape_typed();
 }
 
 std::uint16_t bios_read_key() {

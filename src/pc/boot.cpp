@@ -66,13 +66,12 @@ void reset_headless(std::int16_t rows, std::int16_t columns, std::int16_t mode) 
     Machine& m = machine();
     m.video = make_video(rows, columns, mode);
     m.keyboard = Keyboard{};
-    m.drawn = false;
-    m.console.state = ConsoleState::free;
-    m.console.typed.clear();
-    m.console.breaks.interrupt = false;
-    m.console.breaks.quit = false;
-    m.console.interrupt_routine = nullptr;
-    m.console.quit_routine = nullptr;
+    m.con.state = ConState::free;
+    m.con.typed.clear();
+    m.con.breaks.interrupt = false;
+    m.con.breaks.quit = false;
+    m.con.interrupt_routine = nullptr;
+    m.con.quit_routine = nullptr;
     // Far memory already taken stays with the process; only the books restart.
     m.dos.heap.budget = SIZE_MAX;
     m.dos.heap.blocks_in_use = 0;
@@ -88,7 +87,7 @@ void reset_headless(std::int16_t rows, std::int16_t columns, std::int16_t mode) 
 void boot() {
     const CodePage& page = code_page_from_environment();
     reset_vectors(machine().dos);
-    const host::ConsoleFound found = host::boot(page.number, machine().console.breaks);
+    const host::ConsoleFound found = host::boot(page.number, machine().con.breaks);
     machine().video = make_video(
         static_cast<std::int16_t>(std::clamp<int>(found.rows, min_rows, max_rows)),
         static_cast<std::int16_t>(std::clamp<int>(found.columns, min_columns, max_columns)),

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "pc/console.hpp"
+#include "pc/con.hpp"
 #include "pc/host.hpp"
 #include "pc/machine.hpp"
 
@@ -126,9 +126,9 @@ void write_stdout(const char* text, std::size_t length) {
         }
         out.push_back(text[i]);
     }
-    if (console_taken() && host::stdout_is_console()) {
+    if (con_taken() && host::stdout_is_console()) {
         // The console shows the text at the cursor, at once.
-        write_console(out.data(), out.size());
+        write_con(out.data(), out.size());
         return;
     }
     Dos& dos = machine().dos;
@@ -163,10 +163,10 @@ void write_stderr(const char* text, std::size_t length) {
 // Each status ask that finds nothing waits until input or a signal comes,
 // so that a loop of asks costs no processor time and wakes for nothing
 // else.
-inline constexpr int stdin_status_wait_ms = -1;
+inline constexpr int stdin_wait_ms = -1;
 
-bool stdin_status() {
-    return wait_for_stdin(stdin_status_wait_ms);
+bool wait_for_stdin_input() {
+    return wait_for_stdin(stdin_wait_ms);
 }
 
 FarAddress get_vector(std::uint8_t number) {

@@ -58,15 +58,17 @@ std::size_t read_line_in_place(TextStream& stream, char* buffer, std::size_t siz
 bool line_buffered(const TextStream& stream, std::size_t size);
 // Adds to the stream's buffer what the file gives at once, after the data
 // it holds, so that a line whose end is still to come never makes a read
-// wait; what the program drew is shown first. False when the file has
-// nothing yet and must be waited for; true at once when the data has ended
-// or the buffer holds all it can.
+// wait. False when the file has nothing yet and must be waited for; true at
+// once when the data has ended or the buffer holds all it can.
 bool read_ready_data(TextStream& stream);
-// Idle time while the file has no data: shows the screen and waits until
-// the file has data, a key is typed or a signal comes. An Escape typed gives
-// up the reading: the data ends as at a read error, the line being read
-// dropped. A wait inside a read goes on in the same way until data comes.
+// Idle time while the file has no data: the screen is shown and the wait
+// lasts until the file has data, a key is typed or a signal comes. A wait
+// inside a read goes on in the same way until data comes.
 void wait_for_data(TextStream& stream);
+// Ends the data as a read error does, the line being read dropped: for a
+// reading the program gives up (a file that never sends, a silent pipe or
+// a device, can still be left).
+void end_data(TextStream& stream);
 
 // The next byte of the data without taking it, or -1 at its end.
 int peek_byte(TextStream& stream);
@@ -113,8 +115,10 @@ void write_stderr(const char* text, std::size_t length);
 
 // ---- Standard-input status (function 0Bh) ----
 
-// Whether a character waits on standard input; nothing is read.
-bool stdin_status();
+// Waits until a character waits on standard input, or a signal comes; true
+// when one waits. Nothing is read: the character stays for whatever runs
+// next.
+bool wait_for_stdin_input();
 
 // ---- Interrupt vectors (functions 35h and 25h) ----
 
@@ -130,8 +134,8 @@ void intdos(const Registers& in, Registers& out);
 
 // ---- Idle (INT 28h) ----
 
-// Gives idle time: the screen is presented, then the machine sleeps until
-// input or a signal comes.
+// Gives idle time: unless a key waits, the screen is shown, then the
+// machine sleeps until input or a signal comes.
 void idle();
 
 // ---- The display ----

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "pc/console.hpp"
+#include "pc/con.hpp"
 #include "pc/dos.hpp"
 #include "pc/host.hpp"
 #include "pc/machine.hpp"
@@ -27,32 +27,9 @@ struct TextStream {
     bool held_cr = false; // the last fill ended in CR, kept out of the data: the next byte decides
     bool ended = false;   // no more data: end of file, Ctrl-Z, or a read error
     bool failed = false;  // a read error ended the data
-    bool read_before = false; // the file has been read from at least once
 };
 
 namespace {
-
-// Ends the data as a read error does, the line being read dropped: for a
-// reading given up from the keyboard.
-void give_up(TextStream& stream) {
-    stream.start = 0;
-    stream.end = 0;
-    stream.held_cr = false;
-    stream.ended = true;
-    stream.failed = true;
-}
-
-// One wait for the file: shows what the program drew and waits until the
-// file has data, a key is typed or a signal comes, the keyboard filling
-// meanwhile. False when an Escape typed gave up the reading: a file that
-// never sends (a silent pipe, a device) can still be left.
-bool wait_once(TextStream& stream) {
-    if (pc::wait_for_file(stream.descriptor)) {
-        return true;
-    }
-    // An Escape typed after the buffer filled waits in the console's queue.
-    return !(take_first_escape(machine().keyboard) || take_queued_escape());
-}
 
 // Reads what the file gives into the buffer, after the data it still holds.
 // The data is kept as read, cut at the first Ctrl-Z; CR LF pairs are turned
@@ -63,14 +40,6 @@ bool wait_once(TextStream& stream) {
 // drops what is held: the start of a line whose end never came.
 void read_more(TextStream& stream) {
     char* const buffer = stream.buffer.get();
-    // What was drawn before the first read (the frame) waits for the first
-    // view, which follows at once, so that both go out in one write, unless
-    // that read has to wait: a read that has to wait for its data shows
-    // what was drawn first.
-    if (!stream.read_before) {
-        stream.read_before = true;
-        forget_drawn();
-    }
     // What is held moves to the front, a held-back CR after it, and the
     // file's bytes follow.
     const std::size_t held = stream.end - stream.start;
@@ -111,24 +80,16 @@ bool room_to_read(const TextStream& stream) {
 }
 
 // Reads the next raw piece of the file into the empty buffer, waiting for
-// it (with idle time) when the file has none yet.
+// it (with idle time, the screen shown) only when the file has none yet.
 void fill(TextStream& stream) {
     while (!host::file_ready(stream.descriptor)) {
-        if (!wait_once(stream)) {
-            give_up(stream);
-            return;
-        }
+        pc::wait_for_file(stream.descriptor);
     }
     read_more(stream);
 }
 
-// Makes data available; false when none is left. What the program drew
-// while it reads (its first view, before the rest of the file) is shown
-// first, before more is taken.
+// Makes data available; false when none is left.
 bool refill(TextStream& stream) {
-    if (stream.read_before) {
-        present_drawn();
-    }
     while (stream.start == stream.end && !stream.ended) {
         fill(stream);
     }
@@ -230,9 +191,6 @@ bool read_ready_data(TextStream& stream) {
     if (stream.ended || !room_to_read(stream)) {
         return true;
     }
-    if (stream.read_before) {
-        present_drawn();
-    }
     if (!host::file_ready(stream.descriptor)) {
         return false;
     }
@@ -241,9 +199,17 @@ bool read_ready_data(TextStream& stream) {
 }
 
 void wait_for_data(TextStream& stream) {
-    if (!stream.ended && !wait_once(stream)) {
-        give_up(stream);
+    if (!stream.ended) {
+        pc::wait_for_file(stream.descriptor);
     }
+}
+
+void end_data(TextStream& stream) {
+    stream.start = 0;
+    stream.end = 0;
+    stream.held_cr = false;
+    stream.ended = true;
+    stream.failed = true;
 }
 
 std::size_t read_line(TextStream& stream, char* buffer, std::size_t size) {

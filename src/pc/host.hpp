@@ -6,7 +6,7 @@
 // display type). The rules of when the console is taken, shown, waited on
 // and given back are the machine's; the host carries out each call as it
 // comes, and may rely on the machine's order: the console is taken once,
-// shown only while taken and given back once. The build picks the host by
+// rendered only while taken and given back once. The build picks the host by
 // platform, one folder each (src/pc/posix/, src/pc/windows/); a host
 // implements every function declared here. With no console its calls do
 // nothing, so tests run the machine as memory.
@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/console_state.hpp"
+#include "pc/con_state.hpp"
 #include "pc/keyboard.hpp"
 #include "pc/video.hpp"
 
@@ -53,14 +53,18 @@ bool has_console();
 // Takes the console: raw keys, the cursor hidden, the user's own screen
 // kept aside where the console can. Keys typed meanwhile go into typed.
 void take_console(KeyQueue& typed);
-// Shows video on the taken console (only what changed since the last
-// showing) and rings the console's bell video.pending_bells times. What the
-// console itself asked for since the last call (a new size, a stop) is
+// Renders video on the taken console (only what changed since the last
+// rendering) and rings the console's bell video.pending_bells times. What
+// the console itself asked for since the last call (a new size, a stop) is
 // done first.
-void show(const Video& video);
+void render(const Video& video);
+// Whether the console asked for a rendering since the last one, though the
+// video memory is as it was then: a new size, a stop or a continue, a
+// screen that must be drawn whole again. Only looks: render does it.
+bool render_due();
 // Gives the taken console back as it was found: colours reset, screen
-// blank, cursor visible at the top left, settings as found. video is shown
-// first, so that nothing drawn is lost before the screen is blanked.
+// blank, cursor visible at the top left, settings as found. video is
+// rendered first, so that nothing drawn is lost before the screen is blanked.
 void give_back_console(const Video& video);
 // Waits until keys are typed on the console (only when console: it is
 // taken), a break key or another event of the system comes (on POSIX a

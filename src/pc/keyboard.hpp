@@ -44,9 +44,5 @@ inline bool is_escape(std::uint16_t word) {
 using KeyQueue = std::deque<std::uint16_t>;
 // Moves keystrokes from queue into keyboard while it has room.
 void keyboard_fill(Keyboard& keyboard, KeyQueue& queue);
-// Takes the first Escape keystroke out of the buffer or the queue, the
-// others staying in their order; false when none waits there.
-bool take_first_escape(Keyboard& keyboard);
-bool take_first_escape(KeyQueue& queue);
 
 } // namespace pc

@@ -2,7 +2,7 @@
 // The machine under the program: its state, and the one machine of the
 // process.
 
-#include "pc/console_state.hpp"
+#include "pc/con_state.hpp"
 #include "pc/dos_state.hpp"
 #include "pc/keyboard.hpp"
 #include "pc/video.hpp"
@@ -12,9 +12,8 @@ namespace pc {
 struct Machine {
     Video video;
     Keyboard keyboard;
-    Console console;
+    Con con;
     Dos dos;
-    bool drawn = false; // the screen layer drew since present_drawn or forget_drawn
 };
 
 // The one machine of the process.

@@ -53,7 +53,7 @@ void teletype(Video& video, const char* bytes, std::size_t length) {
             break;
         case 0x07:
             ++video.pending_bells;
-            break;
+            continue; // a bell changes nothing on the screen
         default:
             video.at(video.cursor_row, video.cursor_column).character = byte;
             if (++video.cursor_column == video.columns) {
@@ -62,6 +62,7 @@ void teletype(Video& video, const char* bytes, std::size_t length) {
             }
             break;
         }
+        video.changed = true;
     }
 }
 

@@ -14,10 +14,12 @@ inline constexpr std::int16_t colour_text_mode = 3;     // 80 x 25 colour text
 inline constexpr std::int16_t monochrome_text_mode = 7; // 80 x 25 monochrome text
 inline constexpr std::int16_t default_rows = 25;
 inline constexpr std::int16_t default_columns = 80;
-// The smallest text screen a PC has: a smaller terminal shows the top left
-// of it.
-inline constexpr std::int16_t min_rows = 25;
-inline constexpr std::int16_t min_columns = 40;
+// The smallest video memory the machine starts with, whatever the
+// terminal's size: the PC's whole text screen, so that the program draws
+// all of it. A smaller terminal shows its top left (and the status row on
+// its last row); widened later, it shows the rest.
+inline constexpr std::int16_t min_rows = default_rows;
+inline constexpr std::int16_t min_columns = default_columns;
 // Larger terminals are used up to this size; the rest stays untouched.
 inline constexpr std::int16_t max_rows = 255;
 inline constexpr std::int16_t max_columns = 255;
@@ -62,7 +64,10 @@ struct Video {
     std::int16_t cursor_row = 0; // 0-based; the text position of the screen layer
     std::int16_t cursor_column = 0;
     TextState text;
-    unsigned pending_bells = 0; // bells rung since the last presentation
+    unsigned pending_bells = 0; // bells rung since the last showing
+    // Written since the last showing (a fresh video memory never was shown):
+    // a showing renders nothing while it is clear and no bell waits.
+    bool changed = true;
     // The code page the display has loaded: the glyph every byte shows as.
     std::uint16_t code_page = default_code_page;
 

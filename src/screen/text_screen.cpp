@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "pc/console.hpp"
+#include "pc/con.hpp"
 #include "pc/machine.hpp"
 
 static_assert(screen::monochrome_video_mode == pc::monochrome_text_mode);
@@ -11,8 +11,8 @@ namespace screen {
 
 namespace {
 
-// Video memory, with the terminal taken on the first touch and the drawing
-// marked for the next file read to show.
+// Video memory, with the terminal taken on the first touch and marked as
+// written, for the next showing.
 pc::Video& video_memory() {
     return pc::touched_video();
 }
@@ -166,12 +166,11 @@ void show_cursor(std::int16_t visible) {
 }
 
 void restore_video_mode() {
-    pc::give_back_console();
+    pc::give_back_con();
     pc::Video& video = pc::machine().video;
     const pc::CursorShape shape = video.start_shape;
     const std::uint16_t code_page = video.code_page;
     video = pc::make_video(video.rows, video.columns, video.mode);
-    pc::forget_drawn(); // the fresh video memory holds nothing drawn
     // The mode is set again; the display keeps the code page it loaded.
     video.code_page = code_page;
     video.start_shape = shape;

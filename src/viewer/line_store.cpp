@@ -19,7 +19,7 @@ std::int16_t line_limit() {
 }
 
 std::int16_t load_lines(pc::dos::TextStream& file, LineTable table, char* line_buffer,
-                        std::int16_t line_count, std::int16_t wanted) {
+                        std::int16_t line_count, std::int16_t wanted, std::size_t* characters) {
     const std::int16_t limit = line_limit();
     while (line_count < wanted) {
         const char* text = nullptr;
@@ -59,6 +59,9 @@ std::int16_t load_lines(pc::dos::TextStream& file, LineTable table, char* line_b
             pc::dos::read_byte(file);
         }
         ++line_count;
+        if (characters != nullptr) {
+            *characters += length;
+        }
     }
     return line_count;
 }

@@ -38,9 +38,11 @@ std::int16_t line_limit();
 // Stops silently at the end of the data, at a read error, at the line limit,
 // when a line's block cannot be had, or once `wanted` lines are held; only
 // in the last case can a later call go on where this one stopped (the stream
-// and the table carry the state). Returns the number of lines held.
+// and the table carry the state). Returns the number of lines held; adds
+// the characters of the lines it holds to *characters when that is given.
 std::int16_t load_lines(pc::dos::TextStream& file, LineTable table, char* line_buffer,
-                        std::int16_t line_count = 0, std::int16_t wanted = INT16_MAX);
+                        std::int16_t line_count = 0, std::int16_t wanted = INT16_MAX,
+                        std::size_t* characters = nullptr);
 
 // Frees the texts of lines 0 .. line_count - 1 in ascending order, then the
 // table block.

@@ -40,7 +40,7 @@ int run(int argc, char** argv) {
     if (!table.block) {
         write_message("File too large!\nPress any key.\n");
         // The key is not read: it stays queued for whatever runs next.
-        while (!pc::dos::stdin_status()) {
+        while (!pc::dos::wait_for_stdin_input()) {
         }
         console::screen_close();
         return 1;

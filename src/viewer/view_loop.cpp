@@ -87,71 +87,78 @@ namespace {
 
 // Lines of the view's rows that are held.
 std::int16_t view_lines_held(const ViewState& state, std::int16_t line_count) {
-    const std::int32_t shown = std::int32_t{line_count} - state.top_line;
-    return static_cast<std::int16_t>(shown < 0 ? 0 : shown > body_rows ? body_rows : shown);
+    const std::int32_t filled = std::int32_t{line_count} - state.top_line;
+    return static_cast<std::int16_t>(filled < 0 ? 0 : filled > body_rows ? body_rows : filled);
 }
 
-// Loads lines up to wanted while the file gives them without waiting: a
-// line is taken once it lies whole in the buffer, what the file gives at
-// once added to it until then, so that no read waits in the middle of a
-// line. The view is drawn before the file is asked for more, with every
-// line held that it can show: drawn is the line count the view was last
-// drawn with. False when the file has to be waited for.
-bool load_ready_lines(const ViewState& state, LineTable table, Loading& loading,
-                      std::int16_t wanted, std::int16_t& drawn, const ColourScheme& colours,
-                      char* line_buffer) {
-    while (!loading.ended && loading.line_count < wanted) {
+} // namespace
+
+bool load_ready_lines(Loading& loading, LineTable table, std::int16_t wanted, char* line_buffer) {
+    const std::int32_t slice_end = std::int32_t{loading.line_count} + load_slice_lines;
+    std::size_t bytes = 0; // characters of the lines loaded by this call
+    while (!loading.ended && loading.line_count < wanted && loading.line_count < slice_end &&
+           bytes < load_slice_bytes) {
         if (!pc::dos::line_buffered(*loading.file, line_buffer_bytes)) {
-            if (view_lines_held(state, loading.line_count) > view_lines_held(state, drawn)) {
-                draw_view(state, table, loading.line_count, colours, line_buffer);
-                drawn = loading.line_count;
-            }
             if (!pc::dos::read_ready_data(*loading.file)) {
                 return false;
             }
             continue; // the line may be whole now, or the data ended
         }
         const std::int16_t held = loading.line_count;
-        loading.line_count = load_lines(*loading.file, table, line_buffer, held, held + 1);
+        loading.line_count = load_lines(*loading.file, table, line_buffer, held, held + 1, &bytes);
         loading.ended = loading.line_count == held;
     }
     return true;
 }
 
-} // namespace
-
 console::KeyCode next_key(const ViewState& state, LineTable table, Loading& loading,
                           const ColourScheme& colours, char* line_buffer) {
-    std::int16_t drawn = loading.line_count; // the turn has drawn the view with these
-    bool waited = false;
+    std::int16_t drawn = -1; // the lines held when the turn last drew the view; -1: not yet
+    bool wait = false;       // the file has to be waited for
+    bool waited = false;     // it has been, in this turn
     for (;;) {
+        // The turn's one draw step: the whole view, and again whenever the
+        // lines held fill more of its rows.
+        if (drawn < 0 ||
+            view_lines_held(state, loading.line_count) > view_lines_held(state, drawn)) {
+            draw_view(state, table, loading.line_count, colours, line_buffer);
+            drawn = loading.line_count;
+        }
+        if (wait) {
+            pc::dos::wait_for_data(*loading.file);
+            wait = false;
+            waited = true;
+        }
         if (loading.ended) {
             // Every key is decided: the next one is taken, with idle time
             // until it comes.
             return console::read_key();
         }
         const bool view_held = view_lines_held(state, loading.line_count) == body_rows;
-        // Until its rows are held the view is not shown, so that the first
-        // screen comes whole, unless the file has to be waited for.
+        // Until its rows are held the view is not looked at by a key, so
+        // that the first screen comes whole, unless the file has to be
+        // waited for.
         if (view_held || waited) {
             const console::KeyCode key = console::waiting_key();
             if (key != 0 && key_decided(state, key, loading)) {
                 return console::read_key();
             }
         }
-        const std::int32_t wanted = view_held ? std::int32_t{loading.line_count} + load_slice_lines
-                                              : std::int32_t{state.top_line} + body_rows;
-        const bool ready =
-            load_ready_lines(state, table, loading,
-                             static_cast<std::int16_t>(std::min<std::int32_t>(wanted, INT16_MAX)),
-                             drawn, colours, line_buffer);
-        if (view_lines_held(state, loading.line_count) > view_lines_held(state, drawn)) {
-            draw_view(state, table, loading.line_count, colours, line_buffer);
-            drawn = loading.line_count;
+        // The view's rows first, then the rest of the file.
+        const std::int32_t wanted =
+            view_held ? INT16_MAX : std::int32_t{state.top_line} + body_rows;
+        if (load_ready_lines(loading, table, static_cast<std::int16_t>(wanted), line_buffer)) {
+            continue;
         }
-        if (!ready) {
-            pc::dos::wait_for_data(*loading.file);
-            waited = true;
+        // The file has to be waited for. Keys keep their order, but an
+        // Escape does not wait behind keys that only the file's data can
+        // decide, for as long as the file is silent: the reading ends as at
+        // a read error, the keys before the Escape are then taken with the
+        // lines held, and the Escape after them ends the viewing.
+        if (console::escape_waiting()) {
+            pc::dos::end_data(*loading.file);
+        } else {
+            wait = true;
         }
     }
 }
@@ -159,8 +166,7 @@ console::KeyCode next_key(const ViewState& state, LineTable table, Loading& load
 void view_loop(ViewState& state, LineTable table, Loading& loading, const ColourScheme& colours,
                char* line_buffer) {
     for (;;) {
-        draw_view(state, table, loading.line_count, colours, line_buffer);
-        // The key first: taking it may load more lines.
+        // The key first: taking it draws the view and may load more lines.
         const console::KeyCode key = next_key(state, table, loading, colours, line_buffer);
         if (!apply_key(state, key, loading.line_count)) {
             return;

@@ -64,12 +64,9 @@ TEST(BiosKeyboard, BufferHoldsSixteenAndRefusesMore) {
 }
 
 // Keys decoded past a full buffer wait in the host's queue: they fill the
-// buffer in order as it empties, and the first Escape among them can be
-// taken out alone.
-TEST(BiosKeyboard, QueuedKeysFillInOrderAndGiveUpTheirFirstEscape) {
-    pc::KeyQueue queue = {0x4D00, 0x011B, 0x4D00, 0x011B, 0x4B00};
-    EXPECT_TRUE(pc::take_first_escape(queue));
-    EXPECT_EQ(queue, (pc::KeyQueue{0x4D00, 0x4D00, 0x011B, 0x4B00}));
+// buffer in order as it empties.
+TEST(BiosKeyboard, QueuedKeysFillInOrder) {
+    pc::KeyQueue queue = {0x4D00, 0x4D00, 0x011B, 0x4B00};
 
     pc::Keyboard keyboard;
     for (std::uint16_t i = 1; i < pc::keyboard_buffer_keys; ++i) {
@@ -80,10 +77,6 @@ TEST(BiosKeyboard, QueuedKeysFillInOrderAndGiveUpTheirFirstEscape) {
     EXPECT_EQ(pc::keyboard_pop(keyboard), 1);
     pc::keyboard_fill(keyboard, queue);
     EXPECT_EQ(queue, (pc::KeyQueue{0x011B, 0x4B00}));
-
-    pc::KeyQueue no_escape = {0x4D00, 0x4B00};
-    EXPECT_FALSE(pc::take_first_escape(no_escape));
-    EXPECT_EQ(no_escape.size(), 2U);
 }
 
 } // namespace

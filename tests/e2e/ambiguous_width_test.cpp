@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/e2e.hpp"
@@ -14,6 +17,7 @@
 namespace {
 
 using namespace glancer_e2e;
+using namespace std::chrono_literals;
 using glancer_test::StrictTerminal;
 
 constexpr std::string_view ask_cursor = "\x1b[6n";
@@ -45,6 +49,122 @@ std::vector<std::string> wide_differences(PtySession& session) {
         }
     }
     return differ;
+}
+
+// Starts the viewer on the sample in a Japanese locale, on a terminal that
+// answers only when the test says, and waits until it has asked.
+struct Asked {
+    explicit Asked(std::vector<std::string> argv = {binary, sample})
+        : session(std::move(argv), options()) {}
+    static PtyOptions options() {
+        PtyOptions options;
+        options.environment = {"LANG=ja_JP.UTF-8"};
+        return options;
+    }
+    // Pumps the output until the question is there; false when it never came.
+    bool wait_question() {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (session.output().find(ask_cursor) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            session.wait_response(session.output_size(), 20ms);
+        }
+        return true;
+    }
+    PtySession session;
+};
+
+// An answer split over reads, and one that comes long after the first wait,
+// is still taken: the screen goes narrow (the title box's corner is a
+// plus), and no byte of it is a key (its 5 would jump to half the file).
+TEST(AmbiguousWidth, ALateOrSplitAnswerIsTakenWhole) {
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds late; // from the question to the first piece
+        std::string first;
+        std::chrono::milliseconds gap; // between the pieces
+        std::string second;
+    };
+    const Case cases[] = {
+        {"split across the end of the first wait", 60ms, "\x1b[2", 60ms, ";5R"},
+        {"half a second late, split", 500ms, "\x1b[2;", 60ms, "5R"},
+        {"split before its ESC's end", 500ms, "\x1b", 60ms, "[2;5R"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Asked asked;
+        PtySession& session = asked.session;
+        ASSERT_TRUE(asked.wait_question());
+        std::this_thread::sleep_for(c.late);
+        session.send(c.first);
+        std::this_thread::sleep_for(c.gap);
+        session.send(c.second);
+        ASSERT_TRUE(session.wait_for_text("GLANCER Utility"));
+        ASSERT_TRUE(session.wait_idle());
+        EXPECT_EQ(session.screen().glyph(1, 1), U'+');
+        EXPECT_EQ(line_field(session), "1");
+        session.send(escape);
+        EXPECT_EQ(session.wait_exit(), 0);
+    }
+}
+
+// A report in a form the question does not allow, typed while the answer
+// is due, is no answer: the full glyphs stay, and the real answer after it
+// still counts.
+TEST(AmbiguousWidth, AReportOfAnotherFormIsNoAnswer) {
+    Asked asked;
+    PtySession& session = asked.session;
+    ASSERT_TRUE(wait_ready(session));
+    for (const std::string_view forged : {"\x1b[2;9R", "\x1b[7;5R", "\x1b[2;2R"}) {
+        session.send(forged);
+        ASSERT_TRUE(session.wait_idle());
+        EXPECT_EQ(session.screen().glyph(1, 1), U'╔') << forged.substr(1);
+    }
+    EXPECT_EQ(line_field(session), "1");
+    session.send(wide_answer);
+    ASSERT_TRUE(session.wait_idle());
+    EXPECT_EQ(session.screen().glyph(1, 1), U'+');
+    session.send(escape);
+    EXPECT_EQ(session.wait_exit(), 0);
+}
+
+// The viewer ends while the answer is still due: it waits for the answer
+// and reads it, and no further, so that neither the shell nor the echo of
+// the terminal given back gets a byte of it, and what was typed after it
+// stays queued for the shell.
+TEST(AmbiguousWidth, AnAnswerDueAtTheEndReachesNoOneElse) {
+    struct Case {
+        const char* name;
+        bool terminate;                   // ended by SIGTERM, else by Escape
+        std::chrono::milliseconds ending; // from the question to the end
+        std::chrono::milliseconds answer; // from the end to the answer
+        int exit_code;
+    };
+    const Case cases[] = {
+        {"Escape", false, 0ms, 400ms, 0},
+        {"SIGTERM", true, 30ms, 30ms, 128 + SIGTERM},
+    };
+    const std::string typed_after = "ls";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Asked asked;
+        PtySession& session = asked.session;
+        ASSERT_TRUE(asked.wait_question());
+        std::this_thread::sleep_for(c.ending);
+        if (c.terminate) {
+            session.signal(SIGTERM);
+        } else {
+            session.send(escape);
+        }
+        std::this_thread::sleep_for(c.answer);
+        session.send(std::string(wide_answer) + typed_after);
+        EXPECT_EQ(session.wait_exit(), c.exit_code);
+        EXPECT_EQ(session.pending_input(), typed_after.size());
+        expect_same_settings(session.initial_settings(), session.terminal_settings());
+        EXPECT_EQ(session.output().find("2;5R"), std::string::npos) << "echoed";
+        EXPECT_EQ(session.screen().dump().find("2;5R"), std::string::npos);
+    }
 }
 
 // The terminal's answer, keys typed before the viewer started and keys that

@@ -152,12 +152,13 @@ TEST(Terminals, OddSizesAndAResize) {
         ASSERT_TRUE(session.wait_idle());
         auto& screen = session.screen();
         const int width = std::min(size.columns, 80);
-        // The header holds the labels and the name and nothing else; on a
-        // 40-column screen the name's first letter lands on column 40.
+        // The header holds the labels and the name and nothing else; a
+        // 40-column terminal shows the screen's first 40 columns, up to the
+        // blank before the name.
         const std::string header = screen.row_text(0);
         EXPECT_EQ(header.find("ESC=Quit"), std::string::npos) << size.rows << "x" << size.columns;
         if (size.columns == 40) {
-            EXPECT_EQ(header.substr(34, 6), "File:/");
+            EXPECT_EQ(header.substr(34), "File: ");
         }
         if (size.rows < 25) {
             // The status row stays on the terminal's last row.
@@ -355,8 +356,9 @@ TEST(HostileInput, FifoUnreadableAndTruncatedFiles) {
     // A writer that has sent two lines and holds the FIFO open: both show at
     // once with the position fields. With the writer silent in the middle of
     // the third line, a key that moves sideways applies at once and one that
-    // moves down waits for the lines of its view; Escape ends the loading,
-    // which shows what was read, and the viewer runs on.
+    // moves down waits for the lines of its view, the keys after it with it;
+    // an Escape behind them ends the loading, they are taken with the lines
+    // read, and the Escape then ends the viewer.
     {
         PtySession session({binary, fifo});
         const int writer = ::open(fifo.c_str(), O_WRONLY);
@@ -380,15 +382,13 @@ TEST(HostileInput, FifoUnreadableAndTruncatedFiles) {
         EXPECT_EQ(session.screen().row_text(0).substr(0, 27), " Line:  1         Col: 10  ");
         ASSERT_TRUE(send_file(third.substr(12) + "\r\n"));
         ASSERT_TRUE(session.wait_for_text(third.substr(10)));
+        EXPECT_EQ(session.screen().bells(), 0);
         session.send(escape);
-        // The loading ends: Down meets the end of the three lines (no move),
-        // and the Right after it applies.
-        ASSERT_TRUE(session.wait_for_text("Col: 20"));
-        EXPECT_EQ(session.screen().row_text(0).substr(0, 9), " Line:  1");
-        EXPECT_EQ(session.screen().row_text(3).find(third.substr(20)), 0u);
-        ::close(writer);
-        session.send(escape);
+        // The loading ends: Down meets the end of the three lines (no move,
+        // the bell), the Right after it applies, and the Escape ends it.
         EXPECT_EQ(session.wait_exit(), 0);
+        EXPECT_EQ(session.screen().bells(), 1);
+        ::close(writer);
     }
 
     // A writer that has sent more than a screenful and holds the FIFO open:

@@ -24,9 +24,9 @@
 #include "pc/dos.hpp"
 #include "pc/host.hpp"
 #include "pc/machine.hpp"
-#include "pc/posix/display.hpp"
 #include "pc/posix/display_choice.hpp"
 #include "pc/posix/terminfo.hpp"
+#include "pc/vt/render.hpp"
 #include "support/tmux_screen.hpp"
 #include "viewer/layout.hpp"
 #include "viewer/line_store.hpp"
@@ -171,18 +171,18 @@ class Oracle {
     }
     // The bytes of a full repaint of the video memory now.
     std::string repaint() const {
-        pc::posix::Shown shown;
+        pc::vt::Shown shown;
         shown.rows = screen_rows;
         shown.columns = screen_columns;
         std::string out;
-        pc::posix::render(pc::machine().video, shown, caps_, out);
+        pc::vt::render(pc::machine().video, shown, caps_, out);
         return out;
     }
 
   private:
-    pc::posix::DisplayCaps caps_; // as the host chooses them for the terminal type
-    std::string name_;            // the file name as the viewer is given it; upper-cased in place
-    std::string bells_;           // standard output: the bells, unheard
+    pc::vt::DisplayCaps caps_; // as the host chooses them for the terminal type
+    std::string name_;         // the file name as the viewer is given it; upper-cased in place
+    std::string bells_;        // standard output: the bells, unheard
     pc::dos::TextStream* file_ = nullptr;           // closed by the machine's reset
     viewer::LineTable table_{};                     // the line store
     viewer::ColourScheme colours_{};                // for the video mode
@@ -408,6 +408,38 @@ TEST(InTmux, StatusRowOnTwentyFourRowsAndEveryRowAfterAResize) {
     EXPECT_EQ(difference(shown, expected), "") << "after the resize to 80x25";
 }
 
+// Started on a terminal narrower than the PC's screen, the viewer still
+// draws all 80 columns: the narrow terminal shows their left part, and once
+// it is widened the next key's screen is whole, the header's name and the
+// rows' ends too.
+TEST(InTmux, ANarrowStartShowsEveryColumnOnceWidened) {
+    constexpr int narrow_columns = 60;
+    const TermCase term = term_cases[0];
+    Bench bench;
+    const std::string path = bench.dir().write("view.txt", glancer_test::lines_file(100, 200));
+    bench.tmux().start("viewer", {binary, path}, screen_rows, narrow_columns,
+                       viewer_environment(term));
+    Oracle oracle(path, display_for(term));
+    const TmuxScreen full = bench.reference(oracle.repaint());
+    TmuxScreen left = full;
+    left.columns = narrow_columns;
+    left.cells.clear();
+    for (int row = 0; row < full.rows; ++row) {
+        for (int column = 0; column < narrow_columns; ++column) {
+            left.cells.push_back(full.at(row, column));
+        }
+    }
+    const TmuxScreen narrow = bench.wait_for("viewer", left);
+    EXPECT_EQ(difference(narrow, left), "") << "at 60 columns";
+
+    bench.tmux().resize("viewer", screen_rows, screen_columns);
+    bench.tmux().send_keys("viewer", {"Down"});
+    oracle.key(viewer::key_down);
+    const TmuxScreen expected = bench.reference(oracle.repaint());
+    const TmuxScreen shown = bench.wait_for("viewer", expected);
+    EXPECT_EQ(difference(shown, expected), "") << "widened to 80 columns, then Down";
+}
+
 TEST(InTmux, ControlBytesInTheFileNameShowAsGlyphs) {
     const TermCase term = term_cases[0];
     Bench bench;
@@ -442,19 +474,26 @@ TEST(InTmux, ControlBytesInTheFileNameShowAsGlyphs) {
     EXPECT_EQ(difference(below, expected), "") << "below the header";
 }
 
-TEST(TerminalType, DumbIsNoScreen) {
-    TempDir dir;
-    const std::string path = dir.write("view.txt", "text\r\n");
-    const std::string errors = dir.path() + "/errors";
-    // Standard error to a file, so that anything on the terminal is the
-    // program's own doing.
-    PtyOptions options;
-    options.environment = {"TERM=dumb"};
-    PtySession session({"/bin/sh", "-c", "exec \"$0\" \"$1\" 2>\"$2\"", binary, path, errors},
-                       options);
-    EXPECT_EQ(session.wait_exit(std::chrono::seconds(3)), 1);
-    EXPECT_EQ(session.output(), "");
-    EXPECT_EQ(read_file(errors), "Can't open terminal\n");
+// A terminal that cannot move its cursor, and one that moves it only by
+// other sequences than the presenter's, are sent nothing and left as found.
+TEST(TerminalType, NoAnsiCursorAddressIsNoScreen) {
+    for (const char* term : {"TERM=dumb", "TERM=vt52"}) {
+        SCOPED_TRACE(term);
+        TempDir dir;
+        const std::string path = dir.write("view.txt", "text\r\n");
+        const std::string errors = dir.path() + "/errors";
+        // Standard error to a file, so that anything on the terminal is the
+        // program's own doing.
+        PtyOptions options;
+        options.environment = {term};
+        PtySession session({"/bin/sh", "-c", "exec \"$0\" \"$1\" 2>\"$2\"", binary, path, errors},
+                           options);
+        const termios before = session.initial_settings();
+        EXPECT_EQ(session.wait_exit(std::chrono::seconds(3)), 1);
+        EXPECT_EQ(session.output(), "");
+        EXPECT_EQ(read_file(errors), "Can't open terminal\n");
+        expect_same_settings(before, session.terminal_settings());
+    }
 }
 
 } // namespace

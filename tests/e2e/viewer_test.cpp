@@ -79,20 +79,34 @@ TEST(Messages, ByteForByteThroughPipes) {
     }
 }
 
+// On a terminal a message reaches it with one CR before its LF, whether
+// the terminal adds the CR itself (as it does by default) or not, and
+// nothing else: no control sequence, the settings as they were.
 TEST(Messages, OnTheTerminalTheScreenIsNotTouched) {
     TempDir dir;
-    for (const std::vector<std::string>& argv :
-         {std::vector<std::string>{binary}, {binary, dir.path() + "/missing.txt"}}) {
-        PtySession session(argv);
-        const termios before = session.initial_settings();
-        EXPECT_EQ(session.wait_exit(), argv.size() == 1 ? 0 : 1);
-        // Only the message: no control sequence reached the terminal.
-        EXPECT_EQ(session.output().find('\x1b'), std::string::npos) << session.output();
-        EXPECT_NE(session.screen().row_text(0).find(argv.size() == 1 ? "Usage: GLANCER"
-                                                                     : "Can't open file"),
-                  std::string::npos);
-        expect_same_settings(before, session.terminal_settings());
+    const std::string usage = std::string(binary);
+    const std::string missing = std::string(binary) + " " + dir.path() + "/missing.txt";
+    struct Case {
+        std::string command; // run by the shell
+        int exit_code;
+        std::string output; // all that reaches the terminal
+    };
+    const Case cases[] = {
+        {"exec " + usage, 0, "Usage: GLANCER filename.ext\r\n"},
+        {"exec " + missing, 1, "Can't open file\r\n"},
+        {"stty -onlcr; exec " + usage, 0, "Usage: GLANCER filename.ext\r\n"},
+        {"stty -opost; exec " + missing, 1, "Can't open file\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        PtySession session({"/bin/sh", "-c", c.command});
+        EXPECT_EQ(session.wait_exit(), c.exit_code);
+        EXPECT_EQ(session.output(), c.output);
     }
+    PtySession session({binary});
+    EXPECT_EQ(session.wait_exit(), 0);
+    EXPECT_NE(session.screen().row_text(0).find("Usage: GLANCER"), std::string::npos);
+    expect_same_settings(session.initial_settings(), session.terminal_settings());
 }
 
 TEST(Run, FirstScreenAndEscapeGiveTheTerminalBack) {

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -125,20 +126,77 @@ TEST(Stops, ABurstOfStopsAndContinuesEndsRunningWithTheViewShown) {
     expect_same_settings(session.initial_settings(), session.terminal_settings());
 }
 
-TEST(Files, EscapeLeavesAReadThatWaitsAndOtherKeysStayQueued) {
+// A stop asked for while the terminal takes no output (stopped by flow
+// control) stops the viewer at once, as an ending signal ends it: the
+// settings back first, the screen's undo given up when the terminal does
+// not take it in time.
+TEST(Stops, AStopOnAStalledTerminalStopsAtOnce) {
+    TempDir dir;
+    const std::string file = dir.write("a.txt", glancer_test::lines_file(50, 40));
+    PtySession session(
+        {"/bin/bash", "-c", std::string("set -m; ") + binary + " " + file + "; exec sleep 30"});
+    ASSERT_TRUE(wait_ready(session));
+    const pid_t viewer = only_child(session.pid());
+    ASSERT_GT(viewer, 0);
+    session.stop_output(true);
+    ::kill(viewer, SIGTSTP);
+    // Well past the quarter second the undo is given, well short of never.
+    EXPECT_TRUE(wait_for_state(viewer, 'T', 2s)) << "held by the stalled terminal";
+    expect_same_settings(session.initial_settings(), session.terminal_settings());
+    session.stop_output(false);
+    ::kill(viewer, SIGKILL);
+}
+
+// The bytes that undo the screen get a quarter of a second of a stalled
+// terminal on the ending path: one that never takes them again does not keep
+// the process from ending by its signal within two seconds, and one that
+// takes output again a moment later still gets them, so that it is back on
+// the user's own screen with the cursor shown.
+TEST(Output, TheUndoGetsAQuarterSecondOfAStalledTerminal) {
+    TempDir dir;
+    const std::string file = dir.write("a.txt", glancer_test::lines_file(50, 40));
+    for (const bool takes_again : {false, true}) {
+        SCOPED_TRACE(takes_again ? "takes output again after 80 ms" : "takes nothing");
+        PtySession session({binary, file});
+        ASSERT_TRUE(wait_ready(session));
+        ASSERT_TRUE(session.screen().alternate_screen());
+        session.stop_output(true);
+        session.signal(SIGTERM);
+        if (takes_again) {
+            std::this_thread::sleep_for(80ms);
+            session.stop_output(false);
+        }
+        EXPECT_EQ(session.wait_exit(2s), 128 + SIGTERM);
+        expect_same_settings(session.initial_settings(), session.terminal_settings());
+        session.stop_output(false);
+        if (takes_again) {
+            expect_given_back(session);
+        }
+    }
+}
+
+// Keys keep their order while a file is silent; an Escape behind keys that
+// only the file's data could decide ends the reading, those keys are then
+// taken with the lines held, and the Escape ends the viewer. Down past the
+// lines held and Left at column 0 ring the bell, so the bells tell which
+// keys were taken before the Escape.
+TEST(Files, AnEscapeBehindKeysThatWaitForTheFileEndsTheReadingAndThenTheViewer) {
     TempDir dir;
     const std::string fifo = dir.path() + "/pipe";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    // One key before the Escape, and more than the keyboard buffer holds:
-    // then the Escape waits behind the full buffer, and still ends the
-    // reading.
-    for (const int rights : {1, 20}) {
+    struct Case {
+        const char* name;
+        int lefts; // Lefts typed after a Down, before the Escape; -1: the Escape alone
+    };
+    // More keys than the keyboard buffer holds: the Escape then waits
+    // behind the full buffer, and still ends the reading.
+    const Case cases[] = {{"the Escape alone", -1}, {"a Down", 0}, {"a Down and 20 Lefts", 20}};
+    for (const Case& c : cases) {
         for (const std::string& file : {fifo, std::string("/dev/ptmx")}) {
-            SCOPED_TRACE(file + ", " + std::to_string(rights) + " Right before the Escape");
-            const bool through_pipe = file == fifo;
+            SCOPED_TRACE(file + ", " + c.name + " before the Escape");
             PtySession session({binary, file});
             int writer = -1;
-            if (through_pipe) {
+            if (file == fifo) {
                 // Two whole lines, then part of a third, and then silence.
                 writer = ::open(fifo.c_str(), O_WRONLY);
                 ASSERT_GE(writer, 0);
@@ -147,31 +205,17 @@ TEST(Files, EscapeLeavesAReadThatWaitsAndOtherKeysStayQueued) {
                           static_cast<ssize_t>(sent.size()));
             }
             ASSERT_TRUE(wait_ready(session));
-            // The Rights wait for the view; Escape ends the reading and is gone.
             std::string keys;
-            for (int i = 0; i < rights; ++i) {
-                keys += "\x1b[C";
+            if (c.lefts >= 0) {
+                keys += "\x1b[B";
+            }
+            for (int i = 0; i < c.lefts; ++i) {
+                keys += "\x1b[D";
             }
             session.send(keys);
             session.send(escape);
-            EXPECT_TRUE(session.wait_for_text("Col: " + std::to_string(10 * rights), 5s));
-            ASSERT_TRUE(session.wait_idle());
-            auto& screen = session.screen();
-            if (through_pipe && rights == 1) {
-                EXPECT_EQ(screen.row_text(1).substr(0, 30),
-                          glancer_test::sample_line(1, 40).substr(10));
-                EXPECT_EQ(screen.row_text(2).substr(0, 30),
-                          glancer_test::sample_line(2, 40).substr(10));
-            }
-            EXPECT_EQ(screen.row_text(through_pipe ? 3 : 1).find_first_not_of(' '),
-                      std::string::npos)
-                << "the line being read is not kept";
-            // A lone Escape byte is a key once the escape delay (150 ms) has
-            // passed with nothing after it: the viewer is at rest meanwhile,
-            // so only a wait past the delay shows that the Escape is gone.
-            EXPECT_EQ(session.wait_exit(200ms), -1) << "the Escape was taken by the reading";
-            session.send(escape);
-            EXPECT_EQ(session.wait_exit(), 0);
+            EXPECT_EQ(session.wait_exit(5s), 0);
+            EXPECT_EQ(session.screen().bells(), c.lefts < 0 ? 0 : 1 + c.lefts);
             expect_given_back(session);
             if (writer >= 0) {
                 ::close(writer);

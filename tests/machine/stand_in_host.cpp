@@ -1,6 +1,8 @@
 #include "machine/stand_in_host.hpp"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "pc/host.hpp"
 
@@ -30,6 +32,8 @@ void log(std::string call) {
 ConsoleFound boot(std::uint16_t /*code_page*/, BreakEvents& breaks) {
     stand_in::host().breaks = &breaks;
     ConsoleFound found;
+    found.rows = stand_in::host().rows;
+    found.columns = stand_in::host().columns;
     found.mode = colour_text_mode;
     return found;
 }
@@ -52,8 +56,15 @@ void take_console(KeyQueue& /*typed*/) {
     log("take");
 }
 
-void show(const Video& video) {
-    log("show bells=" + std::to_string(video.pending_bells));
+void render(const Video& video) {
+    log("render bells=" + std::to_string(video.pending_bells));
+    if (stand_in::host().during_render) {
+        stand_in::host().during_render(video);
+    }
+}
+
+bool render_due() {
+    return stand_in::host().render_due;
 }
 
 void give_back_console(const Video& /*video*/) {
@@ -99,24 +110,38 @@ std::optional<bool> break_check() {
 
 void set_break_check(bool /*on*/) {}
 
-void* map_memory(std::size_t /*bytes*/) {
-    return nullptr;
+void* map_memory(std::size_t bytes) {
+    return std::malloc(bytes);
 }
 
-void unmap_memory(void* /*memory*/, std::size_t /*bytes*/) {}
+void unmap_memory(void* memory, std::size_t /*bytes*/) {
+    std::free(memory);
+}
 
 void prepare_memory(void* /*memory*/, std::size_t /*bytes*/) {}
 
+// The stand-in's one file has this descriptor.
+constexpr int file_descriptor = 3;
+
 int open_read_only(const char* /*name*/) {
-    return -1;
+    stand_in::host().file_read = 0;
+    return stand_in::host().file.empty() ? -1 : file_descriptor;
 }
 
 bool file_ready(int /*descriptor*/) {
-    return stand_in::host().file_ready;
+    const stand_in::Host& h = stand_in::host();
+    if (h.file_silent_at_end && h.file_read == h.file.size()) {
+        return false;
+    }
+    return h.file_ready;
 }
 
-long read_file(int /*descriptor*/, void* /*buffer*/, std::size_t /*bytes*/) {
-    return 0;
+long read_file(int /*descriptor*/, void* buffer, std::size_t bytes) {
+    stand_in::Host& h = stand_in::host();
+    const std::size_t count = std::min(bytes, h.file.size() - h.file_read);
+    std::memcpy(buffer, h.file.data() + h.file_read, count);
+    h.file_read += count;
+    return static_cast<long>(count);
 }
 
 void close_file(int /*descriptor*/) {}

@@ -179,6 +179,16 @@ void StrictTerminal::erase(int row, int from, int to) {
     }
 }
 
+void StrictTerminal::scroll_in(int row) {
+    if (!scroll_in_own_colours_) {
+        erase(row, 0, columns_);
+        return;
+    }
+    for (int column = 0; column < columns_; ++column) {
+        at(row, column) = StrictCell{};
+    }
+}
+
 void StrictTerminal::scroll_up(int count) {
     count = std::min(count, bottom_ - top_ + 1);
     for (int row = top_; row <= bottom_; ++row) {
@@ -187,7 +197,7 @@ void StrictTerminal::scroll_up(int count) {
                 at(row, column) = at(row + count, column);
             }
         } else {
-            erase(row, 0, columns_);
+            scroll_in(row);
         }
     }
 }
@@ -200,7 +210,7 @@ void StrictTerminal::scroll_down(int count) {
                 at(row, column) = at(row - count, column);
             }
         } else {
-            erase(row, 0, columns_);
+            scroll_in(row);
         }
     }
 }

@@ -56,6 +56,12 @@ class StrictTerminal {
     // of such a glyph holds wide_glyph_rest.
     void draw_ambiguous_wide() { ambiguous_wide_ = true; }
 
+    // From now on a line brought in by a scroll (IND, RI, SU, SD, a line
+    // feed or a wrap at the bottom margin) is blank in the terminal's own
+    // colours whatever the pen, while erases keep to back_colour_erase: as
+    // kitty does, which claims bce for xterm's TERM.
+    void scroll_in_own_colours() { scroll_in_own_colours_ = true; }
+
     // Output of a program into the terminal.
     void feed(std::string_view bytes);
     // A new size: cells kept where they fit, region reset, cursor clamped.
@@ -67,6 +73,8 @@ class StrictTerminal {
     int cursor_row() const { return row_; }
     int cursor_column() const { return column_; }
     bool cursor_visible() const { return cursor_visible_; }
+    bool back_colour_erase() const { return back_colour_erase_; }
+    bool scrolls_in_own_colours() const { return scroll_in_own_colours_; }
     // Everything the terminal did not know or that a presenter must not
     // send, in the order it came, each with its byte position.
     const std::vector<std::string>& faults() const { return faults_; }
@@ -84,6 +92,8 @@ class StrictTerminal {
     void scroll_up(int count);
     void scroll_down(int count);
     void erase(int row, int from, int to);
+    // Blanks a row that a scroll brought in.
+    void scroll_in(int row);
     void fault(const std::string& what);
     StrictCell& at(int row, int column);
 
@@ -92,6 +102,7 @@ class StrictTerminal {
     bool back_colour_erase_;
     bool eight_bit_;
     bool ambiguous_wide_ = false;
+    bool scroll_in_own_colours_ = false;
     std::vector<StrictCell> cells_;
     int row_ = 0;
     int column_ = 0;

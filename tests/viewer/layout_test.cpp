@@ -189,6 +189,10 @@ TEST(Layout, LongFileNameIsCutAtColumn80AndUpperCased) {
     std::strcpy(screen.name, "\x82t\xE9.txt"); // only a-z are raised
     screen.frame();
     EXPECT_EQ(row_text(1, 41, 48), "\x82T\xE9.TXT ");
+    // Both ends of a-z, and the bytes just outside them, which stay.
+    std::strcpy(screen.name, "a`z{A@Z[");
+    screen.frame();
+    EXPECT_EQ(row_text(1, 41, 48), "A`Z{A@Z[");
 }
 
 // A name is data: its control bytes show as their glyphs in the header and

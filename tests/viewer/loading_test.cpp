@@ -321,3 +321,43 @@ TEST(IdleLoading, KeysWaitForTheLinesThatDecideThem) {
 }
 
 } // namespace
+
+// One slice of the idle-time loading reads at most 1,024 lines and stops at
+// the line that brings it to 32 KB of text, so that a key typed meanwhile
+// waits for no more reading than that, whatever the lines' length.
+TEST(IdleLoading, ASliceIsBoundedInLinesAndInCharacters) {
+    struct Case {
+        const char* name;
+        int lines; // in the file
+        int width; // characters of each line
+        std::int16_t wanted;
+        std::vector<std::int16_t> slices; // lines held after each slice
+        bool ended;                       // the loading has ended after the last
+    };
+    const Case cases[] = {
+        {"short lines, by lines", 2500, 10, INT16_MAX, {1024, 2048, 2500}, true},
+        {"the longest lines, by characters", 200, 499, INT16_MAX, {66, 132, 198, 200}, true},
+        {"lines of 80, by characters", 1000, 80, INT16_MAX, {410, 820, 1000}, true},
+        {"the first view's rows", 2500, 10, 23, {23, 23}, false},
+    };
+    for (const Case& c : cases) {
+        pc::reset_headless();
+        TempDir dir;
+        std::string bytes;
+        for (int n = 0; n < c.lines; ++n) {
+            bytes += std::string(static_cast<std::size_t>(c.width), 'x') + "\r\n";
+        }
+        pc::dos::TextStream* file = pc::dos::open_text(dir.write("f.txt", bytes).c_str());
+        ASSERT_NE(file, nullptr);
+        const viewer::LineTable table{pc::dos::far_malloc(viewer::line_table_bytes)};
+        viewer::Loading loading{file};
+        char buffer[viewer::line_buffer_bytes];
+        for (const std::int16_t held : c.slices) {
+            EXPECT_TRUE(viewer::load_ready_lines(loading, table, c.wanted, buffer));
+            EXPECT_EQ(loading.line_count, held) << c.name;
+        }
+        EXPECT_EQ(loading.ended, c.ended) << c.name;
+        pc::dos::close_text(file);
+        pc::dos::release_far_memory();
+    }
+}

@@ -13,6 +13,8 @@
 //   console_probe --scroll IMAGE-PATH ROWS: attaches to the console of that
 //     image and moves its window that many rows down its buffer, as the
 //     mouse wheel does (nothing where the buffer is no taller).
+//   console_probe --shorten IMAGE-PATH ROWS: attaches to the console of
+//     that image and makes its window ROWS tall, its buffer as it is.
 //   console_probe --event IMAGE-PATH c|break: attaches to the console of
 //     that image and sends its processes the Ctrl-C or Ctrl-Break event.
 //   console_probe --alt-keypad IMAGE-PATH DIGITS CHARACTER: attaches to the
@@ -265,6 +267,21 @@ int scroll(SHORT rows) {
     return 0;
 }
 
+// Makes the window of the attached console this many rows tall, its buffer
+// kept, as a user who drags a console window's lower edge up does.
+int shorten(SHORT rows) {
+    const HANDLE output = open_console_output();
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    bool done = GetConsoleScreenBufferInfo(output, &info);
+    if (done) {
+        SMALL_RECT window = info.srWindow;
+        window.Bottom = static_cast<SHORT>(window.Top + rows - 1);
+        done = SetConsoleWindowInfo(output, TRUE, &window);
+    }
+    CloseHandle(output);
+    return done ? 0 : 2;
+}
+
 // One key record of the keypad.
 INPUT_RECORD key_record(WORD virtual_key, WORD scan_code, wchar_t character, DWORD state,
                         bool down) {
@@ -407,6 +424,9 @@ int main(int argc, char** argv) {
     }
     if (mode == "--scroll" && argc == 4) {
         return attach(argv[2]) ? scroll(static_cast<SHORT>(std::atoi(argv[3]))) : 2;
+    }
+    if (mode == "--shorten" && argc == 4) {
+        return attach(argv[2]) ? shorten(static_cast<SHORT>(std::atoi(argv[3]))) : 2;
     }
     if (mode == "--event" && argc == 4) {
         if (!attach(argv[2])) {

@@ -67,6 +67,38 @@ class Failure(Exception):
     pass
 
 
+# The name of the environment variable that marks a case's processes.
+RUN_MARK = "GLANCER_E2E_RUN"
+# Wine's own processes, which one case may start and every later case of
+# the same wine prefix shares: the wine server, the desktop and the
+# services. They end with the wine prefix, not with the case.
+WINE_SHARED = ("wineserver", "explorer.exe", "services.exe", "winedevice.exe", "plugplay.exe",
+               "svchost.exe", "rpcss.exe")
+
+
+def marked_processes(folder):
+    """(process id, command line) of the live processes, this one aside,
+    whose environment marks them as the case's of this folder, wine's
+    shared processes aside."""
+    mark = ("%s=%s" % (RUN_MARK, folder)).encode()
+    found = []
+    for name in os.listdir("/proc"):
+        if not name.isdigit() or int(name) == os.getpid():
+            continue
+        try:
+            with open("/proc/%s/environ" % name, "rb") as f:
+                environment = f.read().split(b"\0")
+            with open("/proc/%s/cmdline" % name, "rb") as f:
+                command = f.read().replace(b"\0", b" ").decode(errors="replace").strip()
+        except OSError:
+            continue  # ended meanwhile, or not ours to read
+        image = re.split(r"[\\/]", command.split(" ")[0])[-1].lower() if command else ""
+        if mark in environment and image not in WINE_SHARED and \
+                not image.startswith("wineserver"):
+            found.append((int(name), command))
+    return found
+
+
 # The console route's console: a buffer this tall, taller than its window.
 CONSOLE_BUFFER_ROWS = 300
 
@@ -100,6 +132,10 @@ class Run:
         self.starts = 0  # viewers started
         self.xvfb = None  # an X server of the case's own
         self.display = os.environ.get("DISPLAY", "")
+        # Every process the case starts, and every one they start in turn
+        # (wine hands the environment down), carries the case's folder in
+        # its environment: the end of the case finds them all by it.
+        os.environ[RUN_MARK] = self.folder
         self.tmux(["new-session", "-d", "-x", str(COLUMNS), "-y", str(ROWS), "-s", "idle",
                    "sleep 600"])
         if route == "console" and not self.display:
@@ -119,16 +155,31 @@ class Run:
             self.display = ":" + numbers.readline().strip()
 
     def close(self):
+        """Ends every process the case started, passed or failed; gives the
+        command lines of those that would not end."""
         for console in self.consoles:
-            # The holder and the program are wine processes of the console's
-            # process group.
             os.killpg(console.pid, signal.SIGKILL)
             console.wait()
         if self.xvfb is not None:
             self.xvfb.kill()
             self.xvfb.wait()
         self.tmux(["kill-server"], check=False)
+        # The holders, viewers and console hosts that wine started are in
+        # sessions of their own, out of reach of the process groups above.
+        left = []
+        deadline = time.monotonic() + WAIT_SECONDS
+        while time.monotonic() < deadline:
+            left = marked_processes(self.folder)
+            if not left:
+                break
+            for pid, _ in left:
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+            time.sleep(0.1)
         shutil.rmtree(self.folder, ignore_errors=True)
+        return [command for _, command in left]
 
     def screenshot(self, name):
         """A picture of the X display, where pictures are asked for."""
@@ -781,6 +832,23 @@ def case_resize(run):
                                          {(0x20, found_attribute)}))
 
 
+def case_shorter(run):
+    # A console window made only shorter keeps its buffer, and the console
+    # sends no size event: the viewer sees it by itself, with no key, and
+    # shows the status row on the window's last row.
+    height = ROWS - 5
+    run.start_windows([run.sample])
+    before = viewer_screen(run)[1]
+    expect(run.probe_run(["--shorten", run.glancer, str(height)]) == 0,
+           "the window could not be made shorter")
+
+    def fitted():
+        console = run.windows_console()
+        return (console and len(console[1]) == height and
+                console[1] == before[:height - 1] + [before[-1]])
+    wait_for("the status row on the shorter window's last row", fitted)
+
+
 def case_messages(run):
     missing = os.path.join(run.folder, "missing.txt")
     cases = [
@@ -804,6 +872,7 @@ CASES = {
     "given_back": case_given_back,
     "messages": case_messages,
     "resize": case_resize,
+    "shorter": case_shorter,
     "wide_name": case_wide_name,
     "code_page": case_code_page,
     "control_event": case_control_event,
@@ -820,16 +889,24 @@ def main():
     if len(sys.argv) != 8 or sys.argv[1] not in CASES or sys.argv[2] not in ("tmux", "console"):
         print(__doc__, file=sys.stderr)
         return 2
+    # Ended from outside (a time-out): the processes are ended all the same.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    signal.signal(signal.SIGHUP, lambda *_: sys.exit(1))
     run = Run(sys.argv[2], sys.argv[3:])
+    status = 0
     try:
         CASES[sys.argv[1]](run)
     except Failure as failure:
         print("FAILED: %s" % failure, file=sys.stderr)
-        return 1
+        status = 1
     finally:
-        run.close()
-    print("passed")
-    return 0
+        left = run.close()
+    if left:
+        print("FAILED: still running after the case:\n  " + "\n  ".join(left), file=sys.stderr)
+        return 1
+    if status == 0:
+        print("passed")
+    return status
 
 
 if __name__ == "__main__":

@@ -43,14 +43,18 @@ void give_back_changes_at_once(ChangeRecord& record, int tty) {
         record.settings_changed = 0;
     }
     if (record.screen_changed != 0) {
-        // The descriptor is the host's own opening of the terminal, shared
-        // with no other program, and the process is ending: no one minds
-        // that it stays non-blocking.
+        // Non-blocking for the while, so that no write waits past the
+        // bound; the flags are put back for a process that goes on after a
+        // stop. Should fcntl fail, the writes still stop at the bound once
+        // poll finds no room.
         const int flags = ::fcntl(tty, F_GETFL);
         if (flags >= 0) {
             ::fcntl(tty, F_SETFL, flags | O_NONBLOCK);
         }
         sys::write_within(tty, record.undo, record.undo_length, ending_write_bound_ms);
+        if (flags >= 0) {
+            ::fcntl(tty, F_SETFL, flags);
+        }
         record.screen_changed = 0;
     }
 }

@@ -35,9 +35,10 @@ void record_settings_change(ChangeRecord& record, const termios& found);
 // Records that the screen was changed, with the bytes that undo it (cut to
 // undo_bytes_max).
 void record_screen_change(ChangeRecord& record, std::string_view undo);
-// How long the ending path lets the terminal take the bytes that undo the
-// screen's changes: a terminal that takes nothing (stalled, or a pty whose
-// other side reads no more) must not keep a process that is ending alive.
+// How long the ending and stopping paths let the terminal take the bytes
+// that undo the screen's changes: a terminal that takes nothing (stalled,
+// or a pty whose other side reads no more) must not keep a process that is
+// ending alive, nor one asked to stop running.
 // A working terminal takes a hundred bytes in far less.
 inline constexpr int ending_write_bound_ms = 250;
 
@@ -45,9 +46,9 @@ inline constexpr int ending_write_bound_ms = 250;
 // the screen first, then the settings, waiting as long as the terminal
 // needs. Only async-signal-safe calls.
 void give_back_changes(ChangeRecord& record, int tty);
-// The same for a process that is ending: the settings first, at once, then
-// the screen's bytes that the terminal takes within ending_write_bound_ms;
-// the rest are given up. tty is left non-blocking. Only async-signal-safe
+// The same for a process that is ending or stopping: the settings first,
+// at once, then the screen's bytes that the terminal takes within
+// ending_write_bound_ms; the rest are given up. Only async-signal-safe
 // calls.
 void give_back_changes_at_once(ChangeRecord& record, int tty);
 

@@ -31,13 +31,13 @@ DisplayChoice choose_display(const TerminfoFacts& facts, const char* colorterm,
     const int colours = facts.colours;
     if (colorterm != nullptr &&
         (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0)) {
-        choice.caps.depth = ColourDepth::direct;
+        choice.caps.depth = vt::ColourDepth::direct;
     } else if (colours >= 256) {
-        choice.caps.depth = ColourDepth::indexed256;
+        choice.caps.depth = vt::ColourDepth::indexed256;
     } else if (colours >= 16) {
-        choice.caps.depth = ColourDepth::ansi16;
+        choice.caps.depth = vt::ColourDepth::ansi16;
     } else {
-        choice.caps.depth = ColourDepth::ansi8;
+        choice.caps.depth = vt::ColourDepth::ansi8;
     }
     const bool no_colour = no_color != nullptr && no_color[0] != '\0';
     choice.mode = colours < 8 || no_colour ? monochrome_text_mode : colour_text_mode;

@@ -5,16 +5,16 @@
 
 #include <cstdint>
 
-#include "pc/posix/display.hpp"
 #include "pc/posix/terminfo.hpp"
+#include "pc/vt/render.hpp"
 
 namespace pc::posix {
 
 // How the terminal is driven: what the presenter may rely on, and the video
 // mode the machine starts in.
 struct DisplayChoice {
-    DisplayCaps caps;  // what the presenter may send and rely on
-    std::int16_t mode; // colour_text_mode, or monochrome_text_mode
+    vt::DisplayCaps caps; // what the presenter may send and rely on
+    std::int16_t mode;    // colour_text_mode, or monochrome_text_mode
 };
 
 // The display for terminfo's facts, the environment's COLORTERM and

@@ -10,10 +10,10 @@
 
 #include <termios.h>
 
-#include "pc/console_state.hpp"
+#include "pc/con_state.hpp"
 #include "pc/posix/change_record.hpp"
-#include "pc/posix/display.hpp"
 #include "pc/posix/key_decoder.hpp"
+#include "pc/vt/render.hpp"
 
 namespace pc::posix {
 
@@ -74,15 +74,18 @@ struct HostState {
     // first change to the terminal until it is given back for good.
     bool handlers_installed = false;
     int wake[2] = {-1, -1};      // self-pipe: a signal handler wakes the idle wait
-    DisplayCaps caps;            // what the presenter may rely on
+    vt::DisplayCaps caps;        // what the presenter may rely on
     std::string enter_alternate; // to the alternate screen; empty where there is none
     std::string leave_alternate; // back to the user's own screen
     std::string ask_cursor;      // asks where the cursor is; empty: the glyphs' width is not asked
-    bool width_answer_due = false; // the width probe's answer has not come yet
-    Shown shown;                   // what the terminal is known to show
-    KeyDecoder decoder;            // input bytes to keystrokes
-    std::string presentation;      // the bytes of one presentation
-    BreakEvents* breaks = nullptr; // where SIGINT and SIGQUIT are recorded, from boot on
+    // The width question was asked and its answer has not come yet: read by
+    // the ending path's handler, which waits for the answer.
+    volatile std::sig_atomic_t width_answer_due = 0;
+    std::int64_t width_asked_ms = 0; // when it was asked, set before width_answer_due
+    vt::Shown shown;                 // what the terminal is known to show
+    KeyDecoder decoder;              // input bytes to keystrokes
+    std::string rendering;           // the bytes of one rendering
+    BreakEvents* breaks = nullptr;   // where SIGINT and SIGQUIT are recorded, from boot on
 };
 
 // The one host state of the process.

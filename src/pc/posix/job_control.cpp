@@ -3,10 +3,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <string>
 
+#include "pc/posix/change_record.hpp"
 #include "pc/posix/system.hpp"
+#include "pc/posix/width_question.hpp"
 
 namespace pc::posix {
 
@@ -65,6 +68,42 @@ bool group_orphaned() {
         parent = parent_of(parent);
     }
     return parent == 0;
+}
+
+bool stop_as_asked(HostState& h) {
+    if (group_orphaned()) {
+        h.pending.stop = 0;
+        return false;
+    }
+    // A stopped process leaves the terminal to the shell at once, also one
+    // that takes no more output: an answer still due is read first (within
+    // its short bound), then the settings come back, and the screen's undo
+    // goes out as far as the terminal takes it within the ending bound.
+    settle_width_answer(h);
+    give_back_changes_at_once(h.changes, h.tty);
+    // A continue that comes before the process has stopped drops the stop,
+    // as it would drop a stop signal still pending, so that a burst of
+    // stops and continues ends running. The stop is raised held, with its
+    // own disposition back, and acts when it is let through; a SIGCONT that
+    // comes between throws it away.
+    sigset_t stop_signal;
+    sigemptyset(&stop_signal);
+    sigaddset(&stop_signal, SIGTSTP);
+    sigset_t before{};
+    ::sigprocmask(SIG_BLOCK, &stop_signal, &before);
+    struct sigaction ours {};
+    ::sigaction(SIGTSTP, &h.found.stop, &ours);
+    if (h.pending.stop != 0) {
+        h.pending.stop = 0;
+        ::raise(SIGTSTP);
+    }
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
+    // Continued, or never stopped: the next stop comes to our handler
+    // again. The continue is taken care of by the caller, which takes the
+    // terminal again once.
+    ::sigaction(SIGTSTP, &ours, nullptr);
+    h.pending.continued = 0;
+    return true;
 }
 
 } // namespace pc::posix

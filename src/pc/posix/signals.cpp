@@ -7,10 +7,12 @@
 #include <exception>
 #include <new>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "pc/failure.hpp"
 #include "pc/posix/system.hpp"
+#include "pc/posix/width_question.hpp"
 
 namespace pc::posix {
 
@@ -176,6 +178,31 @@ sigset_t ending_signals() {
     return set;
 }
 
+void open_wake_pipe(HostState& h) {
+    if (h.wake[0] >= 0) {
+        return;
+    }
+    int ends[2] = {-1, -1};
+#if GLANCER_HAS_PIPE2
+    const bool opened = ::pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0;
+#else
+    bool opened = ::pipe(ends) == 0;
+    for (const int end : ends) {
+        opened = opened && ::fcntl(end, F_SETFD, FD_CLOEXEC) == 0 &&
+                 ::fcntl(end, F_SETFL, ::fcntl(end, F_GETFL) | O_NONBLOCK) == 0;
+    }
+    if (!opened && ends[0] >= 0) {
+        // The pipe is given up; a failed close loses nothing more.
+        ::close(ends[0]);
+        ::close(ends[1]);
+    }
+#endif
+    if (opened) {
+        h.wake[0] = ends[0];
+        h.wake[1] = ends[1];
+    }
+}
+
 void drain_wake(const HostState& h) {
     if (h.wake[0] < 0) {
         return;
@@ -211,6 +238,22 @@ void remove_console_handlers(HostState& h) {
     }
 }
 
+void install_handlers_once(HostState& h) {
+    if (h.handlers_installed) {
+        return;
+    }
+    const HeldSignals held;
+    install_console_handlers(h);
+    h.handlers_installed = true;
+}
+
+void remove_handlers(HostState& h) {
+    if (h.handlers_installed) {
+        remove_console_handlers(h);
+        h.handlers_installed = false;
+    }
+}
+
 void install_break_handler(int signal_number) {
     install(signal_number, on_break_signal, nullptr);
 }
@@ -223,6 +266,9 @@ void install_failure_handlers() {
 void ending_give_back() {
     HostState& h = host_state();
     const int saved_errno = errno;
+    // An answer still due is read first, while the terminal is raw: it
+    // neither echoes nor reaches the program run next.
+    drop_width_answer(h);
     // Whatever was changed goes back, also a change made before the
     // terminal was taken (the Ctrl-C signal turned off).
     give_back_changes_at_once(h.changes, h.tty);

@@ -1,6 +1,6 @@
 #pragma once
 // The host's signal handlers. Each only records its signal and wakes the
-// wait, and the presentation and the wait act on what was recorded; the one
+// wait, and the rendering and the wait act on what was recorded; the one
 // exception is the ending path (terminate, crash, hang-up), which gives the
 // terminal back from the change record and ends the process by the signal.
 
@@ -14,6 +14,11 @@ namespace pc::posix {
 // number and the real-time signals.
 sigset_t ending_signals();
 
+// Opens the self-pipe that wakes the idle wait, both ends close-on-exec
+// and non-blocking; without it a signal still ends the wait, only not at
+// once.
+void open_wake_pipe(HostState& h);
+
 // Empties the self-pipe that the handlers write to wake the idle wait, so
 // that the next wait sleeps until the next signal.
 void drain_wake(const HostState& h);
@@ -24,6 +29,13 @@ void drain_wake(const HostState& h);
 void install_console_handlers(HostState& h);
 // Puts back the dispositions that install_console_handlers found.
 void remove_console_handlers(HostState& h);
+// Installs the console handlers before the first change to the terminal,
+// so that no signal can end the process with a change made and not given
+// back; once only.
+void install_handlers_once(HostState& h);
+// Puts back the dispositions found before the handlers, once the terminal
+// is given back for good.
+void remove_handlers(HostState& h);
 // Makes SIGINT or SIGQUIT be recorded in the machine's break events.
 void install_break_handler(int signal_number);
 

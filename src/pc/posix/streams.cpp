@@ -1,9 +1,16 @@
 // The process's standard streams: output at once on a device and gathered
-// for a file, error output at once, and the input's status.
+// for a file, error output at once, and the input's status; and the
+// streams found closed at the start filled.
 
+#include "pc/posix/streams.hpp"
+
+#include <cerrno>
 #include <csignal>
+#include <string>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "pc/host.hpp"
@@ -46,7 +53,23 @@ bool stdout_is_console() {
 }
 
 void write_stdout_bytes(const char* bytes, std::size_t length) {
-    write_stream(STDOUT_FILENO, bytes, length);
+    // Text reaches a terminal with its line ends as CR LF already; a
+    // terminal that turns each LF into CR LF itself (OPOST with ONLCR, as
+    // terminals are set by default) gets the LF alone, so that it shows
+    // one CR, not two.
+    termios settings{};
+    if (!posix::host_state().stdout_console ||
+        !posix::sys::read_settings(STDOUT_FILENO, settings) ||
+        (settings.c_oflag & (OPOST | ONLCR)) != (OPOST | ONLCR)) {
+        write_stream(STDOUT_FILENO, bytes, length);
+        return;
+    }
+    std::string text(bytes, length);
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) {
+        text.erase(at, 1);
+        ++at;
+    }
+    write_stream(STDOUT_FILENO, text.data(), text.size());
 }
 
 void write_stderr(const char* bytes, std::size_t length) {
@@ -69,3 +92,22 @@ bool stdin_ready(int wait_ms) {
 }
 
 } // namespace pc::host
+
+namespace pc::posix {
+
+void fill_closed_standard_streams() {
+    for (int descriptor = STDIN_FILENO; descriptor <= STDERR_FILENO; ++descriptor) {
+        if (::fcntl(descriptor, F_GETFD) < 0 && errno == EBADF) {
+            const int null = sys::retry_interrupted([&] {
+                return sys::open("/dev/null", descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+            });
+            if (null >= 0 && null != descriptor) {
+                ::dup2(null, descriptor);
+                // The copy is what counts; a failed close of the original loses nothing.
+                sys::close(null);
+            }
+        }
+    }
+}
+
+} // namespace pc::posix

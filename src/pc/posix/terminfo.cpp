@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <curses.h>
+#include <string_view>
 #include <term.h>
 
 namespace pc::posix {
@@ -36,7 +37,48 @@ std::string unpadded(const char* name) {
     return text;
 }
 
+// Takes a decimal parameter of terminfo's language from the front of text:
+// %pN, then %d or a width (%2d, %02d, %3d, ...); false when it is not there.
+bool take_decimal_parameter(std::string_view& text, char number) {
+    const char push[] = {'%', 'p', number, '%'};
+    if (text.substr(0, sizeof push) != std::string_view(push, sizeof push)) {
+        return false;
+    }
+    text.remove_prefix(sizeof push);
+    while (!text.empty() && text.front() >= '0' && text.front() <= '9') {
+        text.remove_prefix(1);
+    }
+    if (text.empty() || text.front() != 'd') {
+        return false;
+    }
+    text.remove_prefix(1);
+    return true;
+}
+
 } // namespace
+
+bool ansi_cursor_address(std::string_view cup) {
+    if (cup.substr(0, 2) == "\x1b[") {
+        cup.remove_prefix(2);
+    } else if (cup.substr(0, 1) == "\x9b") {
+        cup.remove_prefix(1);
+    } else {
+        return false;
+    }
+    // %i: the row and the column count from 1.
+    if (cup.substr(0, 2) != "%i") {
+        return false;
+    }
+    cup.remove_prefix(2);
+    if (!take_decimal_parameter(cup, '1') || cup.substr(0, 1) != ";") {
+        return false;
+    }
+    cup.remove_prefix(1);
+    if (!take_decimal_parameter(cup, '2')) {
+        return false;
+    }
+    return cup == "H" || cup == "f";
+}
 
 std::vector<KeySequence> terminfo_key_sequences() {
     std::vector<KeySequence> sequences;
@@ -63,7 +105,7 @@ TerminfoFacts read_terminfo(int descriptor) {
     auto has = [](const char* name) { return string_capability(name) != nullptr; };
     auto flag = [](const char* name) { return ::tigetflag(const_cast<char*>(name)) > 0; };
     facts.back_colour_erase = flag("bce");
-    facts.moves_cursor = has("cup");
+    facts.moves_cursor = ansi_cursor_address(unpadded("cup"));
     // The presenter sends the ECMA-48 forms that every VT100-descended
     // terminal uses for these (DECSTBM, IND as LF, RI as ESC M, SU, SD, CHA);
     // terminfo says only whether the terminal has them. The Linux console

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pc/posix/key_decoder.hpp"
@@ -15,11 +16,14 @@ struct TerminfoFacts {
     bool known = false;             // TERM names an entry that terminfo has
     int colours = -1;               // colors; -1 when it does not say
     bool back_colour_erase = false; // bce
-    bool moves_cursor = false;      // cup: the cursor can be put on any cell
-    bool scroll_region = false;     // csr, with ind and ri
-    bool scroll_many = false;       // indn and rin: n rows at once
-    bool sets_column = false;       // hpa
-    bool eager_wrap = false;        // am without xenl
+    // cup in the form the presenter sends (CSI row ; column H, from 1): the
+    // cursor can be put on any cell. A terminal that addresses it otherwise,
+    // as a VT52 does, is sent nothing.
+    bool moves_cursor = false;
+    bool scroll_region = false;  // csr, with ind and ri
+    bool scroll_many = false;    // indn and rin: n rows at once
+    bool sets_column = false;    // hpa
+    bool eager_wrap = false;     // am without xenl
     std::string line_drawing;    // acsc where smacs is given too: pairs of VT100 byte and its own
     std::string enter_alternate; // smcup: to the alternate screen, the user's screen kept
     std::string leave_alternate; // rmcup: back to the user's screen, as it was
@@ -28,6 +32,11 @@ struct TerminfoFacts {
     std::string ask_cursor;
     std::vector<KeySequence> keys; // the key strings, each with its PC keystroke
 };
+
+// Whether a cup string (its delays left out) puts the cursor by the
+// ECMA-48 cursor position sequence: ESC [ or CSI, the row and the column
+// from 1 in decimal, H or f.
+bool ansi_cursor_address(std::string_view cup);
 
 // The key strings of the current terminfo entry (set up by the caller),
 // each with its PC keystroke; empty when no entry is set up.

@@ -12,6 +12,7 @@
 #include "pc/windows/give_back.hpp"
 #include "pc/windows/host_state.hpp"
 #include "pc/windows/screen.hpp"
+#include "pc/windows/vt_screen.hpp"
 #include "pc/windows/wide_text.hpp"
 
 namespace pc::windows {
@@ -51,10 +52,11 @@ void close_if_valid(HANDLE handle) {
 
 // Takes the console: raw input (processed input as the break check flag
 // has it), and a screen buffer of our own made active, with no wrapping and
-// the cursor hidden; the next presentation draws every cell. Where the
+// the cursor hidden; the next rendering draws every cell. Where the
 // console will not give a buffer of our own, the user's is drawn into, its
 // wrapping off. Each change is one the record of what was found undoes.
 void take_now(HostState& h) {
+    h.vt = false;
     DWORD input_mode = taken_input_mode;
     DWORD current = 0;
     if (GetConsoleMode(h.input, &current) && (current & ENABLE_PROCESSED_INPUT) != 0) {
@@ -77,7 +79,7 @@ void take_now(HostState& h) {
         hidden.bVisible = FALSE;
         SetConsoleCursorInfo(h.output, &hidden);
     }
-    h.shown.valid = false;
+    windows::redraw_whole(h);
 }
 
 // Waits for a key pressed in the console. A console made for this process
@@ -143,6 +145,8 @@ void reset_headless() {
     h.code_page = default_code_page;
     h.changed.store(false);
     h.shown = {};
+    h.vt = false;
+    h.vt_shown = {};
 }
 
 void exit_process(int exit_code) {
@@ -183,18 +187,27 @@ void take_console(KeyQueue& /*typed: nothing is read while taking*/) {
     take_now(host_state());
 }
 
-void show(const Video& video) {
+void render(const Video& video) {
     HostState& h = host_state();
     // Given back meanwhile by another thread (the console is closing):
     // nothing more is drawn.
     if (h.changed.load()) {
-        windows::present_now(h, video);
+        if (h.vt) {
+            windows::render_vt(h, video);
+        } else {
+            windows::render_now(h, video);
+        }
     }
+}
+
+bool render_due() {
+    HostState& h = host_state();
+    return h.changed.load() && (windows::redraw_pending(h) || windows::window_resized(h));
 }
 
 void give_back_console(const Video& video) {
     HostState& h = host_state();
-    show(video);
+    render(video);
     windows::give_back_found_console(h);
 }
 

@@ -12,7 +12,8 @@
 #include <windows.h>
 
 #include "pc/code_page.hpp"
-#include "pc/console_state.hpp"
+#include "pc/con_state.hpp"
+#include "pc/vt/display_types.hpp"
 
 namespace pc::windows {
 
@@ -32,7 +33,7 @@ struct Shown {
     int rows = 0;                 // the window's rows when it was last drawn
     int columns = 0;              // and its columns
     std::vector<CHAR_INFO> cells; // rows x columns, row by row
-    bool valid = false;           // false: the next presentation draws every cell
+    bool valid = false;           // false: the next rendering draws every cell
 };
 
 struct HostState {
@@ -52,6 +53,12 @@ struct HostState {
     bool stdout_console = false;   // standard output is this console
     bool wrote_to_console = false; // a message went into the console before it was taken
     Shown shown;                   // the console's picture
+    // The own screen buffer carries out virtual-terminal sequences: the
+    // video memory goes to it through the presenter, in the VGA's exact
+    // colours, and vt_shown is the console's picture.
+    bool vt = false;
+    vt::Shown vt_shown;
+    std::string rendering;         // one rendering's bytes, kept for their room
     BreakEvents* breaks = nullptr; // where Ctrl-C and Ctrl-Break are recorded, from boot on
     // Whether the two events are caught and recorded, rather than ending
     // the process as they did at start; the handler's thread asks.

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "pc/windows/key_decoder.hpp"
+#include "pc/windows/screen.hpp"
 
 namespace pc::windows {
 
@@ -13,6 +14,16 @@ namespace {
 
 // Input records read from the console at once.
 inline constexpr DWORD input_records_max = 128;
+// How often a long wait looks at the size of a console window a user can
+// resize: soon enough to follow a drag, rare enough to cost nothing.
+inline constexpr DWORD window_look_ms = 250;
+
+// Whether the console has a window of its own on the desktop, which a
+// user can resize (a console behind a terminal has none, or a hidden one).
+bool console_window_shown() {
+    const HWND window = GetConsoleWindow();
+    return window != nullptr && IsWindowVisible(window);
+}
 
 // Whether a key press waits in the console input, waiting up to wait_ms for
 // one. Records that are no key press (releases, focus, size) are taken out:
@@ -62,7 +73,7 @@ void read_console_input(HostState& h, KeyQueue& typed) {
     for (DWORD i = 0; i < count; ++i) {
         const INPUT_RECORD& record = records[i];
         if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
-            h.shown.valid = false;
+            redraw_whole(h);
             continue;
         }
         if (record.EventType != KEY_EVENT) {
@@ -83,9 +94,23 @@ void read_console_input(HostState& h, KeyQueue& typed) {
 
 void wait_for_console(HostState& h, KeyQueue& typed, DWORD wait_ms) {
     const HANDLE watched[2] = {h.input, h.wake};
-    const DWORD woken = WaitForMultipleObjects(h.wake != nullptr ? 2 : 1, watched, FALSE, wait_ms);
-    if (woken == WAIT_OBJECT_0) {
-        read_console_input(h, typed);
+    // A console window made only shorter keeps its buffer and tells no
+    // one: while a user can resize such a window, a long wait looks at the
+    // window's size now and then, and every wake looks at it too.
+    const bool look = wait_ms == INFINITE && console_window_shown();
+    for (;;) {
+        const DWORD woken = WaitForMultipleObjects(h.wake != nullptr ? 2 : 1, watched, FALSE,
+                                                   look ? window_look_ms : wait_ms);
+        if (woken == WAIT_OBJECT_0) {
+            read_console_input(h, typed);
+        }
+        if (window_resized(h)) {
+            redraw_whole(h);
+            return;
+        }
+        if (woken != WAIT_TIMEOUT || !look) {
+            return;
+        }
     }
 }
 

@@ -5,6 +5,8 @@
 
 #include "pc/windows/screen.hpp"
 
+#include "pc/windows/vt_screen.hpp"
+
 #include <algorithm>
 #include <array>
 
@@ -126,10 +128,8 @@ void place_cursor(const HostState& h, const Video& video, const SMALL_RECT& wind
     SetConsoleCursorInfo(h.screen, &cursor);
 }
 
-// The window of the screen buffer drawn into; for the own buffer, made the
-// buffer's whole size again first when the window was resized (the
-// console makes the buffer larger, or a smaller window leaves rows that
-// could scroll). False when the console is gone.
+} // namespace
+
 bool current_window(HostState& h, SMALL_RECT& window) {
     CONSOLE_SCREEN_BUFFER_INFO info{};
     if (!GetConsoleScreenBufferInfo(h.screen, &info)) {
@@ -142,13 +142,16 @@ bool current_window(HostState& h, SMALL_RECT& window) {
         // Should the console refuse, the window as it stands is drawn.
         fit_buffer(h.screen, columns, rows);
         GetConsoleScreenBufferInfo(h.screen, &info);
-        h.shown.valid = false;
+        redraw_whole(h);
     }
     window = info.srWindow;
     return true;
 }
 
-} // namespace
+void redraw_whole(HostState& h) {
+    h.shown.valid = false;
+    h.vt_shown.valid = false;
+}
 
 bool open_own_screen(HostState& h) {
     const HANDLE buffer =
@@ -160,16 +163,23 @@ bool open_own_screen(HostState& h) {
     const SMALL_RECT& found = h.found.buffer.srWindow;
     CONSOLE_CURSOR_INFO hidden = h.found.cursor;
     hidden.bVisible = FALSE;
+    // Where the buffer carries out the sequences, the presenter's colours
+    // are exact and the console's palette, which every buffer of a console
+    // may share, is never touched. Elsewhere the VGA's colours, where the
+    // console keeps them, go first: the buffer's size is set after them,
+    // whatever they did to it.
+    h.vt = carries_vt(buffer);
+    if (!h.vt) {
+        set_colours(buffer, vga_colours.data());
+    }
     // Output that wrapped would move the picture under the cells; processed
     // output rings a BEL rather than drawing it.
-    // The VGA's colours, where the console keeps them, go first: the
-    // buffer's size is set after them, whatever they did to it.
-    set_colours(buffer, vga_colours.data());
     if (!fit_buffer(buffer, static_cast<SHORT>(found.Right - found.Left + 1),
                     static_cast<SHORT>(found.Bottom - found.Top + 1)) ||
-        !SetConsoleMode(buffer, ENABLE_PROCESSED_OUTPUT) ||
+        !SetConsoleMode(buffer, h.vt ? vt_output_mode : ENABLE_PROCESSED_OUTPUT) ||
         !SetConsoleCursorInfo(buffer, &hidden) || !SetConsoleActiveScreenBuffer(buffer)) {
         CloseHandle(buffer);
+        h.vt = false;
         return false;
     }
     h.screen = buffer;
@@ -177,7 +187,24 @@ bool open_own_screen(HostState& h) {
     return true;
 }
 
-void present_now(HostState& h, const Video& video) {
+bool redraw_pending(const HostState& h) {
+    return !(h.vt ? h.vt_shown.valid : h.shown.valid);
+}
+
+bool window_resized(const HostState& h) {
+    const int rows = h.vt ? h.vt_shown.rows : h.shown.rows;
+    const int columns = h.vt ? h.vt_shown.columns : h.shown.columns;
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (redraw_pending(h) || !GetConsoleScreenBufferInfo(h.screen, &info)) {
+        return false; // drawn whole at the next showing anyway, or gone
+    }
+    const SMALL_RECT& window = info.srWindow;
+    return window.Bottom - window.Top + 1 != rows || window.Right - window.Left + 1 != columns ||
+           (h.own_screen && (info.dwSize.X != columns || info.dwSize.Y != rows ||
+                             window.Left != 0 || window.Top != 0));
+}
+
+void render_now(HostState& h, const Video& video) {
     SMALL_RECT window{};
     if (!current_window(h, window)) {
         return; // the console is gone: there is nothing to draw on

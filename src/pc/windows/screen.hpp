@@ -20,6 +20,19 @@ bool set_colours(HANDLE buffer, const COLORREF* colours);
 // since the last time, every row after a resize: the own buffer is first
 // made the window's size again), places or hides the cursor, and rings the
 // console's bell video.pending_bells times.
-void present_now(HostState& h, const Video& video);
+void render_now(HostState& h, const Video& video);
+// The window of the screen buffer drawn into; for the own buffer, made the
+// buffer's whole size again first when the window was resized (the console
+// makes the buffer larger, or a smaller window leaves rows that could
+// scroll), and then drawn whole. False when the console is gone.
+bool current_window(HostState& h, SMALL_RECT& window);
+// Makes the next drawing draw every cell.
+void redraw_whole(HostState& h);
+// Whether the next drawing must draw every cell: nothing drawn yet.
+bool redraw_pending(const HostState& h);
+// Whether the window of the buffer drawn into (or the own buffer) is no
+// longer the size it had when it was last drawn; false when nothing is
+// drawn yet, which the next drawing draws whole anyway.
+bool window_resized(const HostState& h);
 
 } // namespace pc::windows

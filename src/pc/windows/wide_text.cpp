@@ -31,12 +31,22 @@ std::string utf8_from_wide(const wchar_t* text) {
     return bytes;
 }
 
-std::wstring long_path(const std::wstring& name) {
-    if (name.size() < MAX_PATH || name.starts_with(L"\\\\?\\") || name.starts_with(L"\\\\.\\")) {
+std::wstring long_path_of(const std::wstring& name, const std::wstring& full) {
+    if (full.size() < MAX_PATH || name.starts_with(L"\\\\?\\") || name.starts_with(L"\\\\.\\") ||
+        full.starts_with(L"\\\\.\\")) {
         return name;
     }
-    // The prefix turns off the system's own tidying of the name (slashes,
-    // "." and ".."), so the full name is made first.
+    if (full.starts_with(L"\\\\")) {
+        return L"\\\\?\\UNC\\" + full.substr(2);
+    }
+    return L"\\\\?\\" + full;
+}
+
+std::wstring long_path(const std::wstring& name) {
+    // The limit holds for the name the system makes whole (the current
+    // folder before a relative name), not for the name as typed; and the
+    // prefix turns off the system's own tidying of the name (slashes, "."
+    // and ".."), so the full name is what gets it.
     const DWORD length = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
     if (length == 0) {
         return name;
@@ -47,10 +57,7 @@ std::wstring long_path(const std::wstring& name) {
         return name;
     }
     full.resize(written);
-    if (full.starts_with(L"\\\\")) {
-        return L"\\\\?\\UNC\\" + full.substr(2);
-    }
-    return L"\\\\?\\" + full;
+    return long_path_of(name, full);
 }
 
 } // namespace pc::windows

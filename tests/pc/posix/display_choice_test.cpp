@@ -67,8 +67,8 @@ TEST(DisplayChoice, CjkLocaleByTheLanguageOfTheFirstVariableSet) {
     EXPECT_TRUE(pc::posix::cjk_locale(nullptr, "ja_JP.UTF-8", "C"));
 }
 
-using pc::posix::ColourDepth;
 using pc::posix::TerminfoFacts;
+using pc::vt::ColourDepth;
 
 // A terminal that terminfo knows, with the given number of colours.
 TerminfoFacts known_terminal(int colours) {
@@ -166,7 +166,7 @@ TEST(DisplayChoice, AbilitiesFromTerminfo) {
         const char* name;
         TerminfoFacts facts;
         bool utf8;
-        pc::posix::DisplayCaps caps; // depth and line drawing not judged here
+        pc::vt::DisplayCaps caps; // depth and line drawing not judged here
     };
     TerminfoFacts unknown;
     TerminfoFacts bare = known_terminal(8);
@@ -183,7 +183,7 @@ TEST(DisplayChoice, AbilitiesFromTerminfo) {
     column_only.sets_column = true;
     TerminfoFacts wrap_only = bare;
     wrap_only.eager_wrap = true;
-    using Caps = pc::posix::DisplayCaps;
+    using Caps = pc::vt::DisplayCaps;
     const auto caps = [](bool bce, bool region, bool many, bool column, bool wrap, bool utf8) {
         Caps c;
         c.back_colour_erase = bce;

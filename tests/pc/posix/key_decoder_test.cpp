@@ -245,7 +245,11 @@ TEST(KeyDecoderTimeout, TheDelayFollowsEscdelay) {
         {"-5", pc::posix::default_escape_delay_ms},
         {"10ms", pc::posix::default_escape_delay_ms},
         {" 10", pc::posix::default_escape_delay_ms},
-        {"99999999999", pc::posix::default_escape_delay_ms},
+        {"10000", 10000},
+        // Held to ten seconds, however many digits.
+        {"10001", pc::posix::max_escape_delay_ms},
+        {"2147483647", pc::posix::max_escape_delay_ms},
+        {"99999999999999999999999", pc::posix::max_escape_delay_ms},
     };
     for (const auto& [value, expected] : values) {
         EXPECT_EQ(pc::posix::escape_delay_from(value), expected) << (value ? value : "unset");
@@ -282,6 +286,24 @@ TEST(KeyDecoderTable, LongestMatchWins) {
     for (const auto& [feeds, words] : cases) {
         KeyDecoder decoder = make_key_decoder(keys);
         EXPECT_EQ(run_feeds(decoder, feeds), words) << feeds.front().bytes;
+    }
+}
+
+// A long string held between reads keeps enough of its start that what
+// follows cannot make a known key with it: the string opens as a key the
+// terminal names, which its own bytes never complete.
+TEST(KeyDecoderTable, LongStringHeldKeepsItsStart) {
+    const std::vector<KeySequence> keys = {{"\033X!!!", 0x1111}};
+    const std::string opening = "\033XX" + forty_params;
+    const std::vector<std::vector<Feed>> ways = {
+        at_once(opening + "!!!\033\\j"),
+        {{0, opening}, {1, "!!!"}, {2, "\033"}, {3, "\\j"}},
+        {{0, opening + "\033"}, {1, "\\j"}},
+    };
+    for (const std::vector<Feed>& feeds : ways) {
+        KeyDecoder decoder = make_key_decoder(keys);
+        EXPECT_EQ(run_feeds(decoder, feeds), Words{0x246A}) << feeds.size() << " reads";
+        EXPECT_LE(decoder.pending.size(), pc::posix::max_pending_bytes);
     }
 }
 

@@ -94,6 +94,10 @@ TEST(WindowsKeyDecoder, RecordsGiveThePcKeystrokes) {
         {"Alt and keypad 0, Num Lock off", {0x2D, 0x52, 0, alt}, 0},
         {"Alt and keypad 8, Num Lock off", {0x26, 0x48, 0, alt}, 0},
         {"Alt and grey Page Down", {0x22, 0x51, 0, grey | alt}, 0},
+        // AltGr is Ctrl and Alt together: a keypad digit with it types the
+        // digit, and composes nothing.
+        {"AltGr and keypad 7, Num Lock on", {0x67, 0x47, u'7', alt_gr}, 0x4737},
+        {"right Alt, left Ctrl and keypad 0", {0x60, 0x52, u'0', alt_gr}, 0x5230},
         {"Alt released with 200 composed", {0x12, 0x38, u'\u255A', 0, false}, 0x00C8},
         {"Alt released with 65 composed", {0x12, 0x38, u'A', 0, false}, 0x0041},
         {"Alt released, nothing composed", {0x12, 0x38, 0, 0, false}, 0},
