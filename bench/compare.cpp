@@ -4,15 +4,17 @@
 // files hold lines of varied words, so that writing only what changed on the
 // screen gains GLANCER no more than it would on a real text.
 //
-//     glancer_compare [--runs N] [--idle-runs N]
+//     glancer_compare [--runs N] [--idle-runs N] [--packaged PROGRAM]
 //
 // The runs go in rounds: each round starts GLANCER, less and the harness's
-// floor once each, in an order turned from round to round. For every file a
-// run measures
+// floor once each, and the packaged build of GLANCER when one is given, in
+// an order turned from round to round. For every file a run measures
 // the time to the first complete screen, the bytes written for Down, Page
 // Down and Right, the time and bytes for End and the peak resident memory,
-// and, in programs started afresh, the time to the screen that answers Page
-// Down or End typed at once after the start;
+// and, in programs started afresh, the time to the screen that answers keys
+// typed at once after the start: Page Down, End, thirty Downs and the digit
+// 5 (on the files that GLANCER holds whole, where both programs answer it
+// with the same line);
 // the first --idle-runs runs also leave the program idle for five seconds and
 // count the CPU time and context switches it spends meanwhile. The floor is
 // a small program (cat) that writes the bytes of GLANCER's first screen and
@@ -86,6 +88,19 @@ constexpr Key key_page_down{"\x1b[6~"};
 constexpr Key key_escape{"\x1b"};
 constexpr Key key_less_end{"G"};
 constexpr Key key_less_quit{"q"};
+// Half of the file: GLANCER's digit 5, less's "50 percent into the file".
+constexpr Key key_half{"5"};
+constexpr Key key_less_half{"50p"};
+// less takes the arrows only in the form of application cursor keys, which
+// it has not yet set when keys are typed at its start; GLANCER takes both.
+constexpr Key key_less_down_at_start{"\x1bOB"};
+// How many Downs are typed at start, and the digit's tenths.
+constexpr int downs_at_start = 30;
+constexpr int half_tenths = 5;
+// Rows of file text each program shows below its top line (GLANCER has 23
+// body rows, less 24 rows of text): both show the lines from the top line to
+// this many below it.
+constexpr int shown_below_top = 22;
 
 // The sequences that switch application cursor keys (DECCKM) on and off.
 constexpr std::string_view application_cursor_on = "\x1b[?1h";
@@ -171,6 +186,8 @@ struct Program {
     std::vector<std::string> environment;
     Key end_key;
     Key quit_key;
+    Key down_at_start_key;  // Down as the program takes it before it has shown anything
+    Key half_key;           // the keys that go to the line half-way through the file
     long line_limit;        // most lines it holds; 0 for no limit
     std::string end_prompt; // what it shows once it stands at the end, if anything
 };
@@ -211,15 +228,19 @@ struct Child {
             unseen.clear();
         }
     }
-    // Types a key as the terminal would send it now.
-    void send(const Key& key) {
+    // Types a key as the terminal would send it now, `times` times in one
+    // write, as keys typed ahead of the program reach it.
+    void send(const Key& key, int times = 1) {
         catch_up(); // the cursor-key mode as the program last set it
-        if (key.cursor_final == 0) {
-            pty.send(key.bytes);
-            return;
+        std::string bytes;
+        for (int i = 0; i < times; ++i) {
+            if (key.cursor_final == 0) {
+                bytes += key.bytes;
+            } else {
+                bytes += {'\x1b', application_cursor ? 'O' : '[', key.cursor_final};
+            }
         }
-        const char bytes[] = {'\x1b', application_cursor ? 'O' : '[', key.cursor_final};
-        pty.send(std::string_view(bytes, sizeof bytes));
+        pty.send(bytes);
     }
 };
 
@@ -394,6 +415,10 @@ enum Measure {
     end_bytes,
     page_down_at_start_ms,
     end_at_start_ms,
+    downs_at_start_ms,
+    downs_at_start_bytes,
+    half_at_start_ms,
+    packaged_first_screen_ms,
     idle_ticks,
     idle_switches,
     peak_rss_mib,
@@ -415,6 +440,10 @@ constexpr std::array<MeasureInfo, measure_count> measure_info = {{
     {"End: bytes", 0},
     {"Page Down typed at start, ms", 2},
     {"End typed at start, ms", 2},
+    {"30 Downs typed at start, ms", 2},
+    {"30 Downs typed at start, bytes", 0},
+    {"digit 5 typed at start, ms", 2},
+    {"first screen, packaged, ms", 2},
     {"idle 5 s: CPU, clock ticks", 0},
     {"idle 5 s: context switches", 0},
     {"peak resident memory, MiB", 2},
@@ -546,20 +575,21 @@ std::string first_screen_bytes_of(const Program& program, const TestFile& file,
     return frame;
 }
 
-// A key typed at once after the program is started, before it has shown
-// anything: the time from the start to the last byte of the screen that
-// answers it, which shows all of expected and not gone.
-double typed_at_start_once(const Program& program, const TestFile& file, const Key& key,
-                           const std::vector<std::string>& expected, const std::string& gone,
-                           const std::string& empty_home, const std::string& what,
-                           Problems& problems) {
+// A key typed `times` times at once after the program is started, before it
+// has shown anything: the time from the start to the last byte of the
+// screen that answers it, which shows all of expected and not gone, and the
+// bytes written until then.
+Burst typed_at_start_once(const Program& program, const TestFile& file, const Key& key,
+                          const std::vector<std::string>& expected, const std::string& gone,
+                          const std::string& empty_home, const std::string& what,
+                          Problems& problems, int times = 1) {
     std::vector<std::string> argv = program.command;
     argv.push_back(file.path);
     const glancer_test::PtyOptions options = run_options(program, empty_home);
     const std::string where = program.name + " on " + file.plan.label + ", " + what;
     Child session(argv, options);
     Burst burst = Burst::from_start(session);
-    session.send(key);
+    session.send(key, times);
     if (!settle_on(session, burst, expected, burst.since + response_timeout)) {
         problems.add(where + ": the screen did not show all of what it should in time");
     }
@@ -570,15 +600,57 @@ double typed_at_start_once(const Program& program, const TestFile& file, const K
     if (session.pty.wait_exit(exit_timeout) != 0) {
         problems.add(where + ": did not end well");
     }
-    return burst.ms();
+    return burst;
 }
 
-// The keys typed at start, Page Down and End, for one program on one file.
+// The line (from 1) at the top once the view has moved to half of the file
+// from its start; both programs go there on a file GLANCER holds whole whose
+// lines are all as long (GLANCER by lines, less by bytes, to the start of
+// the line that holds the byte).
+long half_top_line(const TestFile& file) {
+    return file.lines * half_tenths / 10 + 1;
+}
+bool half_is_compared(const TestFile& file) {
+    return file.lines <= viewer::line_limit();
+}
+
+// The lines looked for in a file besides the first ones: those that the
+// keys typed at start bring to the top and to the last row of text, and the
+// ones just above.
+std::vector<long> typed_at_start_probes(const TestFile& file) {
+    const long half = half_top_line(file);
+    const long downs_top = downs_at_start + 1;
+    return {downs_top - 1, downs_top, downs_top + shown_below_top,
+            half - 1,      half,      half + shown_below_top};
+}
+
+// The keys typed at start, for one program on one file: Page Down, End,
+// thirty Downs and (where both programs answer it alike) the digit 5.
 void typed_at_start(const Program& program, const TestFile& file, const std::string& empty_home,
                     Samples& samples, Problems& problems) {
     samples[page_down_at_start_ms].push_back(
         typed_at_start_once(program, file, key_page_down, {file.probes.at(25)}, file.probes.at(1),
-                            empty_home, "Page Down typed at start", problems));
+                            empty_home, "Page Down typed at start", problems)
+            .ms());
+    // The top line and the last row of text both as they should be, and the
+    // line above the top gone: the view stands exactly where it should.
+    const long downs_top = downs_at_start + 1;
+    const Burst downs = typed_at_start_once(
+        program, file, program.down_at_start_key,
+        {file.probes.at(downs_top), file.probes.at(downs_top + shown_below_top)},
+        file.probes.at(downs_top - 1), empty_home, "30 Downs typed at start", problems,
+        downs_at_start);
+    samples[downs_at_start_ms].push_back(downs.ms());
+    samples[downs_at_start_bytes].push_back(static_cast<double>(downs.bytes));
+    if (half_is_compared(file)) {
+        const long half = half_top_line(file);
+        samples[half_at_start_ms].push_back(
+            typed_at_start_once(program, file, program.half_key,
+                                {file.probes.at(half), file.probes.at(half + shown_below_top)},
+                                file.probes.at(half - 1), empty_home, "digit 5 typed at start",
+                                problems)
+                .ms());
+    }
     const long last_held =
         program.line_limit > 0 ? std::min(file.lines, program.line_limit) : file.lines;
     std::vector<std::string> end_screen = {file.probes.at(last_held)};
@@ -587,7 +659,26 @@ void typed_at_start(const Program& program, const TestFile& file, const std::str
     }
     samples[end_at_start_ms].push_back(typed_at_start_once(program, file, program.end_key,
                                                            end_screen, "", empty_home,
-                                                           "End typed at start", problems));
+                                                           "End typed at start", problems)
+                                           .ms());
+}
+
+// The first screen of another build of GLANCER (the packaged one): started
+// and read as in a run, then ended.
+double first_screen_once(const std::string& binary, const TestFile& file,
+                         const std::string& empty_home, Problems& problems) {
+    Child session({binary, file.path}, run_options(Program{}, empty_home));
+    Burst first = Burst::from_start(session);
+    if (!settle_on(session, first, {file.probes.at(1)}, first.since + response_timeout)) {
+        problems.add("the packaged build on " + std::string(file.plan.label) +
+                     ": the first screen did not show line 1");
+    }
+    session.send(key_escape);
+    if (session.pty.wait_exit(exit_timeout) != 0) {
+        problems.add("the packaged build on " + std::string(file.plan.label) +
+                     ": did not end well");
+    }
+    return first.ms();
 }
 
 // The harness's floor: the time from the start of a small program (cat)
@@ -670,7 +761,7 @@ std::string grouped(std::uintmax_t value) {
     return text;
 }
 
-constexpr int label_width = 27;
+constexpr int label_width = 31;
 constexpr int figure_width = 8;
 
 // The smallest or the largest of some figures; none when there are none.
@@ -757,45 +848,88 @@ double upper_tail(int heads, int tosses) {
 constexpr double miss_significance = 0.05;
 
 // Marks a time target that the medians miss as level when the rounds do not
-// bear the miss out, and says how many rounds GLANCER lost.
-void weigh_by_rounds(TargetCheck& check, const FileResult& result, Measure measure) {
-    const std::vector<double>& glancer = result.glancer[measure];
-    const std::vector<double>& less = result.less[measure];
+// bear the miss out, and says in how many rounds GLANCER took longer than
+// `limit` times what it is held against (less, or another build), figures
+// taken in the same round paired.
+void weigh_rounds(TargetCheck& check, const std::vector<double>& glancer,
+                  const std::vector<double>& less, double limit) {
     const std::size_t rounds = std::min(glancer.size(), less.size());
     int slower = 0;
     for (std::size_t i = 0; i < rounds; ++i) {
-        slower += glancer[i] > less[i] ? 1 : 0;
+        slower += glancer[i] > limit * less[i] ? 1 : 0;
     }
-    check.text +=
-        "; slower in " + std::to_string(slower) + " of " + std::to_string(rounds) + " rounds";
+    check.text += "; over " + number_text(limit, 1) + " x in " + std::to_string(slower) + " of " +
+                  std::to_string(rounds) + " rounds";
     if (!check.met && upper_tail(slower, static_cast<int>(rounds)) >= miss_significance) {
         check.level = true;
     }
 }
 
-// A ratio target: GLANCER at most as much as less.
-TargetCheck at_most_less(const FileResult& result, Measure measure, const char* what) {
+// The same for a measure of GLANCER against the same measure of less.
+void weigh_by_rounds(TargetCheck& check, const FileResult& result, Measure measure,
+                     double limit = 1.0) {
+    weigh_rounds(check, result.glancer[measure], result.less[measure], limit);
+}
+
+// A ratio target: GLANCER at most `limit` times as much as less.
+TargetCheck at_most_less(const FileResult& result, Measure measure, const char* what,
+                         double limit = 1.0) {
     const std::optional<double> r =
         ratio(result.glancer_median(measure), result.less_median(measure));
     const bool both_zero =
         result.glancer_median(measure) == 0.0 && result.less_median(measure) == 0.0;
     return {
-        std::string(what) + " <= 1.0 x less (" +
+        std::string(what) + " <= " + number_text(limit, 1) + " x less (" +
             (both_zero
                  ? "both 0"
                  : ratio_text(result.glancer_median(measure), result.less_median(measure)) + " x") +
             ")",
-        both_zero || (r && *r <= 1.0)};
+        both_zero || (r && *r <= limit)};
 }
+
+// The time targets against less, and against the spawn floor.
+constexpr double typed_at_start_over_less = 0.8;
+constexpr double packaged_over_less = 0.8;
+constexpr double first_screen_over_floor = 1.3;
+// Thirty Downs typed at start: the first screen and one update, in bytes.
+constexpr double downs_at_start_bytes_target = 4500;
 
 // The targets for one file.
 std::vector<TargetCheck> targets_of(const FileResult& result) {
     std::vector<TargetCheck> checks;
     checks.push_back(at_most_less(result, first_screen_ms, "first complete screen"));
     weigh_by_rounds(checks.back(), result, first_screen_ms);
+    const std::optional<double> first = result.glancer_median(first_screen_ms);
+    const std::optional<double> floor = median(result.floor_ms);
+    const std::optional<double> over_floor = ratio(first, floor);
+    checks.push_back({"first complete screen <= " + number_text(first_screen_over_floor, 1) +
+                          " x the spawn floor (" + number_text(over_floor, 2) + " x)",
+                      over_floor && *over_floor <= first_screen_over_floor});
+    if (!result.glancer[packaged_first_screen_ms].empty()) {
+        checks.push_back(at_most_less(result, packaged_first_screen_ms,
+                                      "first screen of the packaged build", packaged_over_less));
+        weigh_by_rounds(checks.back(), result, packaged_first_screen_ms, packaged_over_less);
+        // The packaged build against the Release build, round by round.
+        const std::optional<double> r =
+            ratio(result.glancer_median(packaged_first_screen_ms), first);
+        checks.push_back({"first screen of the packaged build <= 1.0 x the Release build's (" +
+                              number_text(r, 2) + " x)",
+                          r && *r <= 1.0});
+        weigh_rounds(checks.back(), result.glancer[packaged_first_screen_ms],
+                     result.glancer[first_screen_ms], 1.0);
+    }
     checks.push_back(at_most_less(result, page_down_bytes, "bytes per Page Down"));
-    checks.push_back(at_most_less(result, page_down_at_start_ms, "Page Down typed at start"));
-    weigh_by_rounds(checks.back(), result, page_down_at_start_ms);
+    checks.push_back(at_most_less(result, page_down_at_start_ms, "Page Down typed at start",
+                                  typed_at_start_over_less));
+    weigh_by_rounds(checks.back(), result, page_down_at_start_ms, typed_at_start_over_less);
+    checks.push_back(at_most_less(result, downs_at_start_ms, "30 Downs typed at start",
+                                  typed_at_start_over_less));
+    weigh_by_rounds(checks.back(), result, downs_at_start_ms, typed_at_start_over_less);
+    const std::optional<double> downs_bytes = result.glancer_median(downs_at_start_bytes);
+    checks.push_back({"30 Downs typed at start: at most " +
+                          number_text(downs_at_start_bytes_target, 0) + " bytes (" +
+                          number_text(downs_bytes, 0) + ")",
+                      downs_bytes && *downs_bytes <= downs_at_start_bytes_target});
     checks.push_back(at_most_less(result, down_bytes, "bytes per Down"));
     const std::optional<double> end = result.glancer_median(end_ms);
     checks.push_back(
@@ -871,7 +1005,7 @@ std::string less_version() {
 
 // Writes the whole report.
 void print_report(std::ostream& out, const std::vector<FileResult>& results, int runs,
-                  int idle_runs, const Problems& problems) {
+                  int idle_runs, bool packaged, const Problems& problems) {
     out << "GLANCER against less, each in an 80 x 25 pseudo-terminal with libvterm behind it\n";
     out << "machine: " << system_name() << "; CPU: " << cpuinfo_field("model name") << " ("
         << ::sysconf(_SC_NPROCESSORS_ONLN) << " online); date: " << date_now() << "\n";
@@ -882,12 +1016,17 @@ void print_report(std::ostream& out, const std::vector<FileResult>& results, int
     out << "keys: Down ESC [ B, Page Down ESC [ 6 ~, Right ESC [ C, then Left ESC [ D (not\n"
         << "  counted); End: GLANCER ESC [ F, less G; quit: GLANCER Escape, less q. While a\n"
         << "  program has set application cursor keys (less does, and takes no other form),\n"
-        << "  the arrows and End are sent as a terminal then sends them: ESC O B, C, D, F.\n";
+        << "  the arrows and End are sent as a terminal then sends them: ESC O B, C, D, F.\n"
+        << "typed at once after the start, in one write: Page Down; End; 30 Downs (less\n"
+        << "  takes them only as ESC O B, which it is sent); GLANCER's digit 5 and less's 50p,\n"
+        << "  on the files GLANCER holds whole, where both go to the same line.\n";
     out << "files: numbered lines of varied words ending CR LF, made afresh in a temporary\n"
         << "  folder and removed after use.\n";
     out << "runs: " << runs
-        << " rounds per file, each starting GLANCER, less and the spawn floor once, in an\n"
-        << "  order turned each round, then the keys typed at start for both; idle phases in\n"
+        << " rounds per file, each starting GLANCER, less and the spawn floor once"
+        << (packaged ? " (and the\n  packaged build: its first screen beside less's)" : "")
+        << ", in an\n  order turned each round, then the keys typed at start for both; idle phases "
+           "in\n"
         << "  the first " << idle_runs
         << ". Figures are min / median / max; the ratio is of the medians.\n"
         << "spawn floor: cat writing GLANCER's first screen, started and read as the programs "
@@ -902,7 +1041,7 @@ void print_report(std::ostream& out, const std::vector<FileResult>& results, int
         print_file(out, result);
     }
     out << "\ntargets (GLANCER); a time target the medians miss is \"level\" unless GLANCER\n"
-        << "  took longer in so many rounds that chance would give it under "
+        << "  went over the limit in so many rounds that chance would give it under "
         << number_text(miss_significance * 100, 0) << " % of the time\n";
     for (const FileResult& result : results) {
         for (const TargetCheck& check : targets_of(result)) {
@@ -937,14 +1076,17 @@ int count_argument(const char* text, const char* option) {
 int main(int argc, char** argv) {
     int runs = default_runs;
     int idle_runs = default_idle_runs;
+    std::string packaged; // the packaged build's program; none when empty
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--runs" && i + 1 < argc) {
             runs = count_argument(argv[++i], "--runs");
         } else if (arg == "--idle-runs" && i + 1 < argc) {
             idle_runs = count_argument(argv[++i], "--idle-runs");
+        } else if (arg == "--packaged" && i + 1 < argc) {
+            packaged = argv[++i];
         } else {
-            std::cerr << "usage: glancer_compare [--runs N] [--idle-runs N]\n";
+            std::cerr << "usage: glancer_compare [--runs N] [--idle-runs N] [--packaged PROGRAM]\n";
             return 2;
         }
     }
@@ -952,12 +1094,22 @@ int main(int argc, char** argv) {
     idle_runs = std::min(idle_runs, runs);
 
     const std::vector<Program> programs = {
-        {"GLANCER", {GLANCER_BINARY}, {}, key_end, key_escape, viewer::line_limit(), ""},
+        {"GLANCER",
+         {GLANCER_BINARY},
+         {},
+         key_end,
+         key_escape,
+         key_down,
+         key_half,
+         viewer::line_limit(),
+         ""},
         {"less",
          {"less", "-S"},
          {"LESS=", "LESSOPEN=", "LESSHISTFILE=-"},
          key_less_end,
          key_less_quit,
+         key_less_down_at_start,
+         key_less_half,
          0,
          "(END)"},
     };
@@ -975,27 +1127,39 @@ int main(int argc, char** argv) {
         glancer_bench::write_text_file(result.file.path, plan.lines, plan.width);
         result.file.bytes = std::filesystem::file_size(result.file.path);
         // The lines looked for: the first two, the two around the first Page
-        // Down, and the last one GLANCER holds (the last of the file is
-        // always taken).
-        read_probes(result.file, {1, 2, 25, 26, viewer::line_limit()});
-        if (result.file.lines < 26) {
-            std::cerr << "the generated file is too short to compare on\n";
+        // Down, the last one GLANCER holds (the last of the file is always
+        // taken), and those of the keys typed at start.
+        result.file.lines = plan.lines;
+        std::vector<long> wanted = typed_at_start_probes(result.file);
+        wanted.insert(wanted.end(), {1, 2, 25, 26, viewer::line_limit()});
+        read_probes(result.file, wanted);
+        if (result.file.lines != plan.lines ||
+            result.file.lines < downs_at_start + 1 + shown_below_top) {
+            std::cerr << "the generated file is not as planned or too short to compare on\n";
             return 1;
         }
         const std::string frame_path = work.path() + "/first-screen";
         std::ofstream(frame_path, std::ios::binary)
             << first_screen_bytes_of(programs[0], result.file, empty_home, problems);
-        // Each round starts GLANCER, less and the floor once, each round in
-        // a turned order (the one that went first goes last next time), so
-        // that a slow spell of the machine falls on all three alike.
-        constexpr int round_turns = 3;
+        // Each round starts GLANCER, less, the floor and the packaged
+        // GLANCER once, each round in a turned order (the one that went
+        // first goes last next time), so that a slow spell of the machine
+        // falls on all alike.
+        const std::size_t floor_turn = programs.size();
+        const std::size_t packaged_turn = floor_turn + 1;
+        const int round_turns = packaged.empty() ? 3 : 4;
         for (int run = 0; run < runs; ++run) {
             std::cerr << "   run " << run + 1 << " of " << runs << "\n";
             for (int turn = 0; turn < round_turns; ++turn) {
                 const auto which = static_cast<std::size_t>((run + turn) % round_turns);
-                if (which == programs.size()) {
+                if (which == floor_turn) {
                     result.floor_ms.push_back(
                         floor_once(frame_path, result.file.probes.at(1), empty_home, problems));
+                    continue;
+                }
+                if (which == packaged_turn) {
+                    result.glancer[packaged_first_screen_ms].push_back(
+                        first_screen_once(packaged, result.file, empty_home, problems));
                     continue;
                 }
                 Samples& samples = which == 0 ? result.glancer : result.less;
@@ -1008,10 +1172,15 @@ int main(int argc, char** argv) {
                                which == 0 ? result.glancer : result.less, problems);
             }
         }
+        // The packaged build's first screen is set beside less's first
+        // screen, taken in the same rounds.
+        if (!packaged.empty()) {
+            result.less[packaged_first_screen_ms] = result.less[first_screen_ms];
+        }
         std::filesystem::remove(result.file.path);
         std::filesystem::remove(frame_path);
         results.push_back(std::move(result));
     }
-    print_report(std::cout, results, runs, idle_runs, problems);
+    print_report(std::cout, results, runs, idle_runs, !packaged.empty(), problems);
     return 0;
 }

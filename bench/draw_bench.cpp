@@ -130,8 +130,57 @@ void bench_right(benchmark::State& state) {
     bench_turn(state, viewer::key_right);
 }
 
+// A showing of video memory as the terminal shows it already, as at every
+// wait while nothing changed: the presenter's cost when it has nothing to
+// write.
+void bench_show_unchanged(benchmark::State& state) {
+    pc::reset_headless();
+    Viewer screen(narrow_line);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        screen.out.clear();
+        pc::vt::render(pc::machine().video, screen.shown, xterm_caps, screen.out);
+        benchmark::DoNotOptimize(screen.out.data());
+        bytes += screen.out.size();
+    }
+    state.counters["bytes"] =
+        benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
+    pc::dos::release_far_memory();
+}
+
+// A showing after one row of text changed, as when a line from a slow
+// source arrives in the view: one body row written with one of two lines
+// in turn.
+void bench_show_one_row(benchmark::State& state) {
+    pc::reset_headless();
+    Viewer screen(narrow_line);
+    pc::Video& video = pc::machine().video;
+    constexpr int changed_row = 12;
+    const std::string lines[2] = {glancer_bench::text_line(1, narrow_line),
+                                  glancer_bench::text_line(2, narrow_line)};
+    std::size_t bytes = 0;
+    int which = 0;
+    for (auto _ : state) {
+        const std::string& line = lines[which];
+        which = 1 - which;
+        for (int column = 0; column < video.columns; ++column) {
+            video.at(changed_row, column).character =
+                static_cast<std::uint8_t>(line[static_cast<std::size_t>(column)]);
+        }
+        screen.out.clear();
+        pc::vt::render(video, screen.shown, xterm_caps, screen.out);
+        benchmark::DoNotOptimize(screen.out.data());
+        bytes += screen.out.size();
+    }
+    state.counters["bytes"] =
+        benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
+    pc::dos::release_far_memory();
+}
+
 } // namespace
 
+BENCHMARK(bench_show_unchanged);
+BENCHMARK(bench_show_one_row);
 BENCHMARK(bench_down)->ArgName("width")->Arg(narrow_line)->Arg(wide_line);
 BENCHMARK(bench_page_down)->ArgName("width")->Arg(narrow_line)->Arg(wide_line);
 BENCHMARK(bench_right)->ArgName("width")->Arg(narrow_line)->Arg(wide_line);

@@ -77,6 +77,9 @@ void paint_row(Rendering& r, int row) {
 // -1 when the terminal shows the whole row.
 int paint_first_change_key(Rendering& r, int row) {
     const bool repaint = r.repaint[static_cast<std::size_t>(row)];
+    if (!repaint && r.row_same_cells(row, row)) {
+        return -1;
+    }
     for (int column = 0; column < r.width(); ++column) {
         const Cell& cell = r.video_cell(row, column);
         if (repaint || !rendering_looks_same(r, cell, r.shown_cell(row, column))) {

@@ -4,10 +4,7 @@
 
 namespace pc::vt {
 
-bool rendering_looks_same(const Rendering& r, const Cell& a, const Cell& b) {
-    if (a == b) {
-        return true; // the common case of a cell that did not change
-    }
+bool rendering_looks_alike(const Rendering& r, const Cell& a, const Cell& b) {
     return r.page.glyphs[a.character] == r.page.glyphs[b.character] && r.key(a) == r.key(b);
 }
 

@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "pc/code_page.hpp"
@@ -42,11 +44,31 @@ struct Rendering {
     Cell& shown_cell(int row, int column) {
         return shown.cells[static_cast<std::size_t>(row * columns_shown + column)];
     }
+    // Whether a row of the video memory holds the very cells the record
+    // holds for a terminal row, in one comparison of the two rows: at a
+    // showing almost every row is as shown, and asking cell by cell would
+    // cost each showing thousands of calls.
+    bool row_same_cells(int row, int shown_row) const {
+        static_assert(std::has_unique_object_representations_v<Cell>);
+        if (columns_shown <= 0) {
+            return true;
+        }
+        return std::memcmp(&video_cell(row, 0),
+                           &shown.cells[static_cast<std::size_t>(shown_row * columns_shown)],
+                           static_cast<std::size_t>(columns_shown) * sizeof(Cell)) == 0;
+    }
     int key(const Cell& cell) const { return pen_key(cell.attribute, monochrome); }
 };
 
-// Whether the terminal shows two cells alike.
-bool rendering_looks_same(const Rendering& r, const Cell& a, const Cell& b);
+// Whether the terminal shows two cells that differ alike (the same glyph in
+// the same pen).
+bool rendering_looks_alike(const Rendering& r, const Cell& a, const Cell& b);
+
+// Whether the terminal shows two cells alike. Inline, since each showing
+// asks it of every cell, and almost every cell is the one already shown.
+inline bool rendering_looks_same(const Rendering& r, const Cell& a, const Cell& b) {
+    return a == b || rendering_looks_alike(r, a, b);
+}
 
 // Whether a cell shows as an empty cell would.
 bool rendering_blank(const Rendering& r, const Cell& cell);

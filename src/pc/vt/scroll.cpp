@@ -23,6 +23,9 @@ bool scroll_row_matches(Rendering& r, int video_row, int shown_row) {
     if (r.repaint[static_cast<std::size_t>(shown_row)]) {
         return false;
     }
+    if (r.row_same_cells(video_row, shown_row)) {
+        return true;
+    }
     for (int column = 0; column < r.width(); ++column) {
         if (!rendering_looks_same(r, r.video_cell(video_row, column),
                                   r.shown_cell(shown_row, column))) {
