@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <iterator>
 #include <limits>
+#include <span>
 #include <string>
 
 #include "pc/code_page.hpp"
@@ -363,18 +364,33 @@ ReportMatch match_report(const AwaitedReport& report, std::string_view bytes) {
 KeyDecoder make_key_decoder(std::vector<KeySequence> terminfo_keys) {
     KeyDecoder decoder;
     std::erase_if(terminfo_keys, [](const KeySequence& s) { return !usable_sequence(s); });
-    decoder.sequences = std::move(terminfo_keys);
-    std::vector<KeySequence> builtin = builtin_sequences();
-    decoder.sequences.insert(decoder.sequences.end(), std::make_move_iterator(builtin.begin()),
-                             std::make_move_iterator(builtin.end()));
-    // Sorted for lookup; where terminfo and the built-in forms give the same
-    // bytes, terminfo's (which came first) is kept.
-    std::stable_sort(decoder.sequences.begin(), decoder.sequences.end(),
+    // terminfo's few keys sorted; where two give the same bytes, the first
+    // is kept.
+    std::stable_sort(terminfo_keys.begin(), terminfo_keys.end(),
                      [](const KeySequence& a, const KeySequence& b) { return a.bytes < b.bytes; });
     const auto last =
-        std::unique(decoder.sequences.begin(), decoder.sequences.end(),
+        std::unique(terminfo_keys.begin(), terminfo_keys.end(),
                     [](const KeySequence& a, const KeySequence& b) { return a.bytes == b.bytes; });
-    decoder.sequences.erase(last, decoder.sequences.end());
+    terminfo_keys.erase(last, terminfo_keys.end());
+    // Merged with the built-in forms, which come sorted; where terminfo and
+    // a built-in form give the same bytes, terminfo's is kept.
+    const std::span<const BuiltinSequence> builtin = builtin_sequences();
+    std::vector<KeySequence>& table = decoder.sequences;
+    table.reserve(terminfo_keys.size() + builtin.size());
+    auto terminfo = terminfo_keys.begin();
+    for (const BuiltinSequence& form : builtin) {
+        const std::string_view bytes = form.view();
+        while (terminfo != terminfo_keys.end() && std::string_view(terminfo->bytes) < bytes) {
+            table.push_back(std::move(*terminfo++));
+        }
+        if (terminfo != terminfo_keys.end() && terminfo->bytes == bytes) {
+            table.push_back(std::move(*terminfo++));
+        } else {
+            table.push_back({std::string(bytes), form.word});
+        }
+    }
+    table.insert(table.end(), std::make_move_iterator(terminfo),
+                 std::make_move_iterator(terminfo_keys.end()));
     return decoder;
 }
 

@@ -4,9 +4,11 @@
 
 #include "pc/posix/key_tables.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -175,7 +177,7 @@ constexpr int alt_modifier = 1 + alt_bit;
 constexpr int ctrl_modifier = 1 + ctrl_bit;
 
 // The keystroke of a cursor key with xterm's modifier parameter m.
-std::uint16_t cursor_word(const CursorKey& key, int m) {
+constexpr std::uint16_t cursor_word(const CursorKey& key, int m) {
     const int bits = m - 1;
     if ((bits & (alt_bit | meta_bit)) != 0) {
         return no_keystroke;
@@ -185,7 +187,7 @@ std::uint16_t cursor_word(const CursorKey& key, int m) {
 
 // The keystroke of a function key with xterm's modifier parameter m.
 // Alt rules over Ctrl, and Ctrl over Shift, as on the PC.
-std::uint16_t function_word(const FunctionKey& key, int m) {
+constexpr std::uint16_t function_word(const FunctionKey& key, int m) {
     if (key.index < 0) {
         return no_keystroke;
     }
@@ -203,28 +205,106 @@ std::uint16_t function_word(const FunctionKey& key, int m) {
     return keystroke(f1_scan + index, 0);
 }
 
-constexpr std::string_view csi = "\x1b[";
-constexpr std::string_view ss3 = "\x1bO";
+constexpr char esc = '\x1b';
 
-// Appends the unmodified and every modified xterm form of a key; word_for
-// gives the keystroke for xterm's modifier parameter m.
-template <typename WordFor>
-void add_forms(std::vector<KeySequence>& table, char letter, int number, WordFor word_for) {
+// A built-in sequence while the table is made: its bytes appended one by
+// one.
+struct SequenceText {
+    BuiltinSequence sequence{};
+
+    constexpr SequenceText& operator<<(char byte) {
+        sequence.bytes[sequence.length++] = byte;
+        return *this;
+    }
+    // A number in decimal.
+    constexpr SequenceText& operator<<(int number) {
+        if (number >= 10) {
+            *this << number / 10;
+        }
+        return *this << static_cast<char>('0' + number % 10);
+    }
+};
+
+// CSI and SS3, each with the bytes that follow them.
+constexpr SequenceText csi() {
+    return SequenceText{} << esc << '[';
+}
+constexpr SequenceText ss3() {
+    return SequenceText{} << esc << 'O';
+}
+
+// Hands each xterm form of a key to add, unmodified and with every
+// modifier; word_for gives the keystroke for xterm's modifier parameter m.
+template <typename Add, typename WordFor>
+constexpr void add_forms(Add& add, char letter, int number, WordFor word_for) {
     if (letter != 0) {
-        table.push_back({std::string(csi) + letter, word_for(no_modifier)});
-        table.push_back({std::string(ss3) + letter, word_for(no_modifier)});
+        add(csi() << letter, word_for(no_modifier));
+        add(ss3() << letter, word_for(no_modifier));
         for (int m = first_modifier; m <= last_modifier; ++m) {
-            table.push_back({std::string(csi) + "1;" + std::to_string(m) + letter, word_for(m)});
+            add(csi() << '1' << ';' << m << letter, word_for(m));
         }
     }
     if (number != 0) {
-        const std::string n = std::string(csi) + std::to_string(number);
-        table.push_back({n + "~", word_for(no_modifier)});
+        add(csi() << number << '~', word_for(no_modifier));
         for (int m = first_modifier; m <= last_modifier; ++m) {
-            table.push_back({n + ";" + std::to_string(m) + "~", word_for(m)});
+            add(csi() << number << ';' << m << '~', word_for(m));
         }
     }
 }
+
+// Hands each of the common xterm, VT, rxvt and Linux console sequences to
+// add, with its keystroke.
+template <typename Add> constexpr void each_builtin(Add add) {
+    for (const CursorKey& key : cursor_keys) {
+        const auto word_for = [&key](int m) { return cursor_word(key, m); };
+        add_forms(add, key.letter, key.numbers[0], word_for);
+        add_forms(add, 0, key.numbers[1], word_for);
+    }
+    for (const FunctionKey& key : function_keys) {
+        add_forms(add, key.letter, key.number, [&key](int m) { return function_word(key, m); });
+        if (key.linux_letter != 0) {
+            add(csi() << '[' << key.linux_letter, function_word(key, no_modifier));
+        }
+    }
+    for (const KeypadKey& key : keypad_keys) {
+        add(ss3() << key.letter, key.word);
+    }
+    add(csi() << 'Z', back_tab_word);
+}
+
+constexpr std::size_t count_builtin() {
+    std::size_t count = 0;
+    each_builtin([&count](const SequenceText&, std::uint16_t) { ++count; });
+    return count;
+}
+
+constexpr std::size_t builtin_count = count_builtin();
+using BuiltinTable = std::array<BuiltinSequence, builtin_count>;
+
+// The built-in sequences sorted by their bytes, made when the program is
+// built: none depends on the terminal.
+constexpr BuiltinTable make_builtin_table() {
+    BuiltinTable table{};
+    std::size_t next = 0;
+    each_builtin([&table, &next](const SequenceText& text, std::uint16_t word) {
+        table[next] = text.sequence;
+        table[next].word = word;
+        ++next;
+    });
+    std::sort(table.begin(), table.end(), [](const BuiltinSequence& a, const BuiltinSequence& b) {
+        return a.view() < b.view();
+    });
+    return table;
+}
+
+constexpr BuiltinTable builtin_table = make_builtin_table();
+
+// No two built-in sequences are the same bytes, so the table gives each
+// sequence one keystroke.
+static_assert(std::adjacent_find(builtin_table.begin(), builtin_table.end(),
+                                 [](const BuiltinSequence& a, const BuiltinSequence& b) {
+                                     return a.view() == b.view();
+                                 }) == builtin_table.end());
 
 // A terminfo key capability beside those of the cursor and function keys.
 struct TerminfoKey {
@@ -251,25 +331,8 @@ std::uint16_t ascii_word(unsigned char byte) {
     return keystroke(printable_scan[byte - first_printable], byte);
 }
 
-std::vector<KeySequence> builtin_sequences() {
-    std::vector<KeySequence> table;
-    for (const CursorKey& key : cursor_keys) {
-        const auto word_for = [&key](int m) { return cursor_word(key, m); };
-        add_forms(table, key.letter, key.numbers[0], word_for);
-        add_forms(table, 0, key.numbers[1], word_for);
-    }
-    for (const FunctionKey& key : function_keys) {
-        add_forms(table, key.letter, key.number, [&key](int m) { return function_word(key, m); });
-        if (key.linux_letter != 0) {
-            table.push_back(
-                {std::string(csi) + '[' + key.linux_letter, function_word(key, no_modifier)});
-        }
-    }
-    for (const KeypadKey& key : keypad_keys) {
-        table.push_back({std::string(ss3) + key.letter, key.word});
-    }
-    table.push_back({std::string(csi) + 'Z', back_tab_word});
-    return table;
+std::span<const BuiltinSequence> builtin_sequences() {
+    return builtin_table;
 }
 
 std::vector<KeyCapability> key_capabilities() {
