@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "pc/video.hpp"
+#include "pc/vt/glyph_form.hpp"
 #include "pc/vt/seven_bit.hpp"
 
 namespace pc::vt {
@@ -36,7 +37,8 @@ struct DisplayCaps {
 // What the terminal is known to show. Only the part of the terminal that
 // shows the video memory is kept cell by cell; the rest is known to be blank
 // in the terminal's own colours. Invalid after a resize or a resume: the next
-// rendering then repaints everything.
+// rendering then repaints everything. The glyph table is kept with it so
+// that a rendering makes it only when the code page or the abilities change.
 struct Shown {
     int rows = 0; // the terminal's size now
     int columns = 0;
@@ -51,6 +53,7 @@ struct Shown {
     int region_top = -1;       // the scroll region's first row (0-based), -1 the whole screen
     int region_bottom = -1;    // its last row, -1 the whole screen
     bool line_drawing = false; // the line-drawing set is selected (ESC ( 0)
+    GlyphCache glyphs;         // how the last rendering sent each byte's glyph
 };
 
 } // namespace pc::vt

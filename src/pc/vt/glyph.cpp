@@ -1,7 +1,6 @@
 #include "pc/vt/glyph.hpp"
 
 #include <algorithm>
-#include <vector>
 
 #include "pc/cp437.hpp"
 
@@ -12,22 +11,16 @@ namespace {
 // The longest UTF-8 form of any code point.
 constexpr std::size_t utf8_bytes_max = 4;
 
-// The UTF-8 glyph table of a code page, made once for every page.
-const GlyphTable& glyph_utf8_table(const CodePage& page) {
-    static const std::vector<GlyphTable> tables = [] {
-        std::vector<GlyphTable> all;
-        for (const CodePage& each : code_pages()) {
-            GlyphTable& glyphs = all.emplace_back();
-            for (std::size_t byte = 0; byte < glyphs.size(); ++byte) {
-                char bytes[utf8_bytes_max];
-                const std::size_t length = utf8_encode(each.glyphs[byte], bytes);
-                std::copy(bytes, bytes + length, glyphs[byte].bytes.begin());
-                glyphs[byte].length = static_cast<std::uint8_t>(length);
-            }
-        }
-        return all;
-    }();
-    return tables[code_page_index(page)];
+// The UTF-8 glyph table of a code page.
+GlyphTable glyph_utf8_table(const CodePage& page) {
+    GlyphTable glyphs{};
+    for (std::size_t byte = 0; byte < glyphs.size(); ++byte) {
+        char bytes[utf8_bytes_max];
+        const std::size_t length = utf8_encode(page.glyphs[byte], bytes);
+        std::copy(bytes, bytes + length, glyphs[byte].bytes.begin());
+        glyphs[byte].length = static_cast<std::uint8_t>(length);
+    }
+    return glyphs;
 }
 
 // The glyph table for a terminal that draws glyphs of ambiguous width two
@@ -73,6 +66,22 @@ GlyphTable glyph_table(const CodePage& page, const DisplayCaps& caps) {
         return glyph_narrow_table(page);
     }
     return glyph_utf8_table(page);
+}
+
+const GlyphTable& cached_glyph_table(GlyphCache& cache, const CodePage& page,
+                                     const DisplayCaps& caps) {
+    const bool same = cache.made && cache.code_page == page.number && cache.utf8 == caps.utf8 &&
+                      cache.ambiguous_wide == caps.ambiguous_wide &&
+                      cache.line_drawing.offered == caps.line_drawing.offered;
+    if (!same) {
+        cache.table = glyph_table(page, caps);
+        cache.made = true;
+        cache.code_page = page.number;
+        cache.utf8 = caps.utf8;
+        cache.ambiguous_wide = caps.ambiguous_wide;
+        cache.line_drawing = caps.line_drawing;
+    }
+    return cache.table;
 }
 
 } // namespace pc::vt

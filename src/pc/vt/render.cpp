@@ -122,7 +122,7 @@ void render_cursor(Rendering& r, int cursor_row) {
 void render(const Video& video, Shown& shown, const DisplayCaps& caps, std::string& out) {
     const Fit fit = render_fit(video, shown);
     const CodePage& page = code_page(video.code_page);
-    const GlyphTable glyphs = glyph_table(page, caps);
+    const GlyphTable& glyphs = cached_glyph_table(shown.glyphs, page, caps);
     Rendering r{video,      page,      glyphs, shown, caps, out, video.mode == monochrome_text_mode,
                 fit.height, fit.width, {},     {}};
     r.source_row.resize(static_cast<std::size_t>(fit.height));

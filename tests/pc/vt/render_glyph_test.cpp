@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pc/code_page.hpp"
+#include "pc/vt/glyph.hpp"
 #include "support/presenter_screens.hpp"
 
 namespace {
@@ -197,6 +198,50 @@ TEST(Render, AmbiguousWideTerminalKeepsEveryGlyphInItsCell) {
         broken.draw_ambiguous_wide();
         broken.feed(rendered(from, own_shown, own));
         EXPECT_NE(misplaced(broken, from, own), std::vector<std::string>{});
+    }
+}
+
+// Whether two glyph tables send every byte alike.
+bool same_glyphs(const pc::vt::GlyphTable& a, const pc::vt::GlyphTable& b) {
+    for (std::size_t byte = 0; byte < a.size(); ++byte) {
+        if (a[byte].bytes != b[byte].bytes || a[byte].length != b[byte].length ||
+            a[byte].line_drawing != b[byte].line_drawing) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The glyph table kept from one rendering to the next is made again when
+// the code page or any ability it reads changes, and never stays stale.
+TEST(Render, KeptGlyphTableFollowsThePageAndTheAbilities) {
+    DisplayCaps utf8{};
+    DisplayCaps narrowed = utf8;
+    narrowed.ambiguous_wide = true;
+    DisplayCaps seven_bit = utf8;
+    seven_bit.utf8 = false;
+    DisplayCaps seven_bit_lines = seven_bit;
+    seven_bit_lines.line_drawing.offered.fill(true);
+    const pc::CodePage& pc437 = pc::code_page(437);
+    const pc::CodePage& other = pc::code_pages()[1];
+    struct Step {
+        const pc::CodePage* page;
+        const DisplayCaps* caps;
+    };
+    const Step steps[] = {
+        {&pc437, &utf8},
+        {&other, &utf8},
+        {&other, &narrowed},
+        {&other, &seven_bit},
+        {&other, &seven_bit_lines},
+        {&pc437, &seven_bit_lines},
+        {&pc437, &utf8},
+    };
+    pc::vt::GlyphCache cache;
+    for (const Step& step : steps) {
+        SCOPED_TRACE("code page " + std::to_string(step.page->number));
+        const pc::vt::GlyphTable& kept = pc::vt::cached_glyph_table(cache, *step.page, *step.caps);
+        EXPECT_TRUE(same_glyphs(kept, pc::vt::glyph_table(*step.page, *step.caps)));
     }
 }
 
