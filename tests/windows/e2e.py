@@ -32,6 +32,10 @@ WAIT_SECONDS = 30
 # written (each request to the wine server is both), to count as waiting
 # for a key.
 REST_SECONDS = 0.1
+# How long a probe that found no process of the image to attach to (its
+# exit 2, nothing read or written) is run again: on a busy machine wine may
+# not list for a moment a process that runs.
+ATTACH_SECONDS = 5
 
 # The glyphs of the PC character set that Python's cp437 codec gives as
 # control characters: 0x01-0x1F and 0x7F.
@@ -230,12 +234,25 @@ class Run:
                               env=dict(os.environ, WINEDEBUG="-all",
                                        GLANCER_CODEPAGE=self.code_page)).returncode
 
+    def probe_attached(self, arguments, output=subprocess.DEVNULL):
+        """A probe that attaches to a console, run again while it finds no
+        process to attach to, for up to ATTACH_SECONDS."""
+        deadline = time.monotonic() + ATTACH_SECONDS
+        while True:
+            if output is not subprocess.DEVNULL:
+                output.seek(0)
+                output.truncate()
+            code = self.probe_run(arguments, output)
+            if code != 2 or time.monotonic() > deadline:
+                return code
+            time.sleep(REST_SECONDS)
+
     def windows_console(self, image=None):
         """The console as the probe reads it: (header lines, rows of cells)."""
         # Into a file, not a pipe: a helper process that wine starts may
         # hold a pipe open for seconds after the probe has ended.
         with open(self.path("console"), "w+") as output:
-            code = self.probe_run([image or self.holder], output)
+            code = self.probe_attached([image or self.holder], output)
             output.seek(0)
             text = output.read()
         return parse_probe(text) if code == 0 else None
@@ -291,8 +308,8 @@ class Run:
         console route's window, the key's records put into its input."""
         if window == "win" and self.route == "console":
             virtual_key, character = CONSOLE_KEYS.get(key, (ord(key[0]), ord(key[0])))
-            expect(self.probe_run(["--key", self.glancer, "%x" % virtual_key,
-                                   "%x" % character]) == 0, "no key for the console")
+            expect(self.probe_attached(["--key", self.glancer, "%x" % virtual_key,
+                                        "%x" % character]) == 0, "no key for the console")
         elif key.startswith("\x1b"):
             self.tmux(["send-keys", "-t", window, "-l", key])
         else:
