@@ -27,7 +27,9 @@ import tempfile
 import time
 
 ROWS, COLUMNS = 25, 80
-WAIT_SECONDS = 30
+# How long one wait for the viewer may take: wine starting a program on two
+# cores that other work keeps busy has been seen to take over half a minute.
+WAIT_SECONDS = 60
 # How long the viewer must rest, every thread asleep and nothing read or
 # written (each request to the wine server is both), to count as waiting
 # for a key.
