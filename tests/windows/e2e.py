@@ -27,8 +27,9 @@ import tempfile
 import time
 
 ROWS, COLUMNS = 25, 80
-# How long one wait for the viewer may take: wine starting a program on two
-# cores that other work keeps busy has been seen to take over half a minute.
+# How long one wait for the viewer may take: on two cores that other work
+# keeps busy, a first screen under wine has been seen to take over half a
+# minute to show.
 WAIT_SECONDS = 60
 # How long the viewer must rest, every thread asleep and nothing read or
 # written (each request to the wine server is both), to count as waiting
