@@ -25,6 +25,13 @@ using namespace std::chrono_literals;
 // What the give-back writes to show the cursor again.
 constexpr std::string_view cursor_shown = "\x1b[?25h";
 
+// The viewer on this file as a job of a shell with job control, which
+// stays when the viewer stops or ends: a stop hands the terminal back to it.
+PtySession viewer_as_job(const std::string& file) {
+    return PtySession(
+        {"/bin/bash", "-c", std::string("set -m; ") + binary + " " + file + "; exec sleep 30"});
+}
+
 TEST(Stops, AStopThatCannotStopLeavesTheTerminalTaken) {
     TempDir dir;
     const std::string file = dir.write("a.txt", glancer_test::lines_file(50, 40));
@@ -93,8 +100,7 @@ TEST(Stops, AStopWhileTheFileWaitsStopsAndTheContinueRepaintsAtOnce) {
 TEST(Stops, ABurstOfStopsAndContinuesEndsRunningWithTheViewShown) {
     TempDir dir;
     const std::string file = dir.write("a.txt", glancer_test::lines_file(50, 40));
-    PtySession session(
-        {"/bin/bash", "-c", std::string("set -m; ") + binary + " " + file + "; exec sleep 30"});
+    PtySession session = viewer_as_job(file);
     ASSERT_TRUE(wait_ready(session));
     const pid_t viewer = only_child(session.pid());
     ASSERT_GT(viewer, 0);
@@ -133,8 +139,7 @@ TEST(Stops, ABurstOfStopsAndContinuesEndsRunningWithTheViewShown) {
 TEST(Stops, AStopOnAStalledTerminalStopsAtOnce) {
     TempDir dir;
     const std::string file = dir.write("a.txt", glancer_test::lines_file(50, 40));
-    PtySession session(
-        {"/bin/bash", "-c", std::string("set -m; ") + binary + " " + file + "; exec sleep 30"});
+    PtySession session = viewer_as_job(file);
     ASSERT_TRUE(wait_ready(session));
     const pid_t viewer = only_child(session.pid());
     ASSERT_GT(viewer, 0);
