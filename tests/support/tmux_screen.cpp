@@ -15,7 +15,6 @@
 #include <thread>
 #include <utility>
 
-#include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -227,7 +226,7 @@ bool wait_ready(int fd, short events, Clock::time_point deadline) {
 void write_control(int fd, std::string_view bytes, Clock::time_point deadline) {
     while (!bytes.empty()) {
         const ssize_t written = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (written > 0) {
+        if (written >= 0) {
             bytes.remove_prefix(static_cast<std::size_t>(written));
         } else if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
             if (!wait_ready(fd, POLLOUT, deadline)) {
@@ -325,49 +324,57 @@ std::optional<std::pair<std::string, int>> command_line(const std::vector<std::s
     return std::pair{line, commands};
 }
 
-// Sends a command line to the control client and reads one reply block per
-// command: each line of each block, with "\n", into `out`. False when a
-// command failed (its message is then the end of `out`; tmux runs none of
-// the commands after it and gives them no block). Lines outside blocks are
-// notifications and skipped. Throws std::runtime_error when the client
-// ends or does not answer in time, leaving it out of step.
-bool run_controlled(int fd, std::string& unread, const std::string& line, int commands,
-                    std::string& out) {
-    const auto deadline = Clock::now() + command_timeout;
-    write_control(fd, line + "\n", deadline);
-    // What the client said outside blocks that may tell why it ended: its
-    // %exit line, and anything that is no notification (a message of its
-    // own on stderr).
+// Reads the control client's next reply block: each of its lines, with
+// "\n", onto `out`; false when it is an error's (a failed command's
+// message). Lines before it are notifications and skipped. Throws
+// std::runtime_error when the client ends or does not answer by the
+// deadline, with what it said that may tell why: its %exit line, and any
+// line that is no notification (a message of its own on stderr).
+bool read_block(int fd, std::string& unread, Clock::time_point deadline, std::string& out) {
     std::string said;
-    for (int block = 0; block < commands;) {
-        std::string begin;
+    std::string begin;
+    for (;;) {
         try {
             begin = read_control_line(fd, unread, deadline);
         } catch (const std::runtime_error& error) {
             throw std::runtime_error(error.what() + said);
         }
-        if (!starts_with(begin, "%begin ")) {
-            if (!starts_with(begin, "%") || starts_with(begin, "%exit")) {
-                said += "; " + begin;
-            }
-            continue;
+        if (starts_with(begin, "%begin ")) {
+            break;
         }
-        // A block ends on its own guard: %end or %error with the time,
-        // number and flags of its %begin, which no line of output can
-        // be taken for.
-        const std::string guard = begin.substr(begin.find(' '));
-        for (;;) {
-            std::string reply = read_control_line(fd, unread, deadline);
-            if (reply == "%end" + guard) {
-                break;
-            }
-            if (reply == "%error" + guard) {
-                return false;
-            }
-            out += reply;
-            out += '\n';
+        if (!starts_with(begin, "%") || starts_with(begin, "%exit")) {
+            said += "; " + begin;
         }
-        ++block;
+    }
+    // A block ends on its own guard: %end or %error with the time, number
+    // and flags of its %begin, which no line of output can be taken for.
+    const std::string guard = begin.substr(begin.find(' '));
+    for (;;) {
+        std::string line = read_control_line(fd, unread, deadline);
+        if (line == "%end" + guard) {
+            return true;
+        }
+        if (line == "%error" + guard) {
+            return false;
+        }
+        out += line;
+        out += '\n';
+    }
+}
+
+// Sends a command line to the control client and reads its reply, one
+// block per command, into `out`. False when a command failed: its message
+// is then the end of `out`, and tmux runs none of the commands after it nor
+// gives them a block. Throws std::runtime_error when the client ends or
+// does not answer in time, leaving it out of step.
+bool run_controlled(int fd, std::string& unread, const std::string& line, int commands,
+                    std::string& out) {
+    const auto deadline = Clock::now() + command_timeout;
+    write_control(fd, line + "\n", deadline);
+    for (int block = 0; block < commands; ++block) {
+        if (!read_block(fd, unread, deadline, out)) {
+            return false;
+        }
     }
     return true;
 }
@@ -604,18 +611,9 @@ TmuxServer::TmuxServer() : socket_(unique_socket_name()) {
     // first reply is the empty block of that new-session.
     control_pid_ = start_control_client(socket_, control_fd_);
     try {
-        const auto deadline = Clock::now() + command_timeout;
-        std::string begin;
-        while (!starts_with(begin = read_control_line(control_fd_, unread_, deadline), "%begin ")) {
-        }
-        const std::string guard = begin.substr(begin.find(' '));
         std::string message;
-        for (std::string line;
-             (line = read_control_line(control_fd_, unread_, deadline)) != "%end" + guard;) {
-            if (line == "%error" + guard) {
-                throw std::runtime_error("tmux control client failed to start: " + message);
-            }
-            message += line + "\n";
+        if (!read_block(control_fd_, unread_, Clock::now() + command_timeout, message)) {
+            throw std::runtime_error("tmux -C new-session failed: " + message);
         }
         // Nothing of a user's configuration counts: no file, and every
         // option that changes what a pane shows set here. Panes stay after
@@ -628,13 +626,17 @@ TmuxServer::TmuxServer() : socket_(unique_socket_name()) {
             {"-g", "bell-action", "none"},   {"-g", "visual-bell", "off"},
             {"-wg", "remain-on-exit", "on"}, {"-wg", "automatic-rename", "off"},
         };
-        std::vector<std::string> command = {"display",        "-p", "#{socket_path}", ";",
+        std::vector<std::string> command = {"display",        "-p", "#{pid}",         ";",
+                                            "display",        "-p", "#{socket_path}", ";",
                                             "refresh-client", "-f", "no-output"};
         for (const std::vector<std::string>& option : options) {
             command.insert(command.end(), {";", "set"});
             command.insert(command.end(), option.begin(), option.end());
         }
-        socket_path_ = without_line_end(run(command));
+        const std::string found = without_line_end(run(command));
+        const std::size_t split = found.find('\n');
+        server_pid_ = static_cast<pid_t>(number_or(found, -1));
+        socket_path_ = split == std::string::npos ? "" : found.substr(split + 1);
     } catch (...) {
         shut_down();
         throw;
@@ -665,7 +667,11 @@ void TmuxServer::shut_down() {
     end_control();
     if (!killed) {
         try {
-            run_tmux(socket_, {"kill-server"});
+            // A server that does not take even this in time is hung, and
+            // still holds its process id: it is killed by that.
+            if (run_tmux(socket_, {"kill-server"}).exit_code < 0 && server_pid_ > 0) {
+                ::kill(server_pid_, SIGKILL);
+            }
         } catch (const std::exception&) {
             // Nothing more can be done; the server ends with its last session.
         }

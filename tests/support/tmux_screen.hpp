@@ -121,6 +121,7 @@ class TmuxServer {
 
     std::string socket_;      // the -L name
     std::string socket_path_; // the socket's file, removed at the end
+    pid_t server_pid_ = -1;   // the server's process, killed if it hangs
     int control_fd_ = -1;     // the control client's stdin, stdout and stderr; -1 once given back
     pid_t control_pid_ = -1;  // the control client, until reaped
     std::string unread_;      // bytes from the control client not yet taken as a line
