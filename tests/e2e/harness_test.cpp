@@ -5,6 +5,7 @@
 #include "e2e/e2e.hpp"
 #include "support/pty_session.hpp"
 #include "support/sample_files.hpp"
+#include "support/tmux_screen.hpp"
 #include "support/vterm_screen.hpp"
 
 #include <gtest/gtest.h>
@@ -15,9 +16,11 @@
 #include <filesystem>
 #include <optional>
 #include <poll.h>
+#include <stdexcept>
 #include <string>
 #include <sys/wait.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace glancer_test {
@@ -309,6 +312,76 @@ TEST(SampleFiles, LinesAreNumberedOverAColumnPattern) {
     const std::string bytes = read_file(path);
     EXPECT_EQ(bytes, lines_file(16'249, 80));
     EXPECT_EQ(bytes.substr(bytes.size() - 82, 7), "16249 g");
+}
+
+// A value set as a user option and read back: whatever it holds and
+// whichever way the command goes to tmux, it comes back as given, on a line
+// of its own.
+TEST(TmuxServer, ArgumentsReachTmuxAsGiven) {
+    TmuxServer tmux;
+    const std::vector<std::string> values = {
+        "plain",
+        "two  words",
+        "",
+        "\u00e9 \u2502 UTF-8",
+        "back\\slash $HOME ~ {x} \"quoted\" # a;b ; c",
+        "%end 1 2 1", // what ends a reply block, when time and number match
+        "it's",       // a single quote
+        "tab\there",  // a control byte
+        "line\r\x1b"
+        "end", // a carriage return and an escape
+    };
+    for (const std::string& value : values) {
+        EXPECT_EQ(tmux.run({"set", "-g", "@value", value, ";", "display", "-p", "#{@value}"}),
+                  value + "\n")
+            << value;
+    }
+}
+
+// Each command of a sequence gives its lines; a failing one throws with
+// tmux's message after what the commands before it printed, runs none after
+// it, and leaves the server answering.
+TEST(TmuxServer, RunGivesEachCommandsLinesAndThrowsTmuxsMessage) {
+    TmuxServer tmux;
+    tmux.start("one", {"/bin/sh", "-c", "printf 'a\\nb\\n'; exec sleep 60"}, 4, 10);
+    EXPECT_EQ(tmux.wait_for_text("one", "b", 1).row_text(1), "b         ");
+    EXPECT_EQ(tmux.run({"capture-pane", "-p", "-t", "=one:", ";", "display", "-p", "x"}),
+              "a\nb\n\n\nx\n");
+    try {
+        tmux.run({"display", "-p", "before", ";", "send-keys", "-t", "=nosuch:", "a", ";",
+                  "display", "-p", "after"});
+        ADD_FAILURE() << "a command on a missing session did not throw";
+    } catch (const std::runtime_error& error) {
+        const std::string message = error.what();
+        EXPECT_NE(message.find("failed: before\ncan't find session"), std::string::npos) << message;
+        EXPECT_EQ(message.find("after\n"), std::string::npos) << message;
+    }
+    EXPECT_THROW(tmux.run({"no-such-command"}), std::runtime_error);
+    EXPECT_EQ(tmux.display("one", "#{pane_height}x#{pane_width}"), "4x10");
+}
+
+// When a server ends, its processes and its socket file are gone, and no
+// child of the test is left behind.
+TEST(TmuxServer, EndingGivesEverythingBack) {
+    std::string socket_path;
+    pid_t server = -1;
+    {
+        TmuxServer tmux;
+        const std::string found = tmux.run({"display", "-p", "#{socket_path} #{pid}"});
+        socket_path = found.substr(0, found.find(' '));
+        server = std::stoi(found.substr(found.find(' ') + 1));
+        tmux.start("one", {"/bin/sh", "-c", "exec sleep 60"}, 4, 10);
+        EXPECT_TRUE(std::filesystem::exists(socket_path));
+    }
+    EXPECT_FALSE(std::filesystem::exists(socket_path));
+    // The server has ended once it is gone or a zombie: it is no child of
+    // the test, and whoever adopted it reaps it in its own time.
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (process_running(server) && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(2ms);
+    }
+    EXPECT_FALSE(process_running(server));
+    EXPECT_EQ(process_tree(::getpid()).size(), 1U);
 }
 
 } // namespace

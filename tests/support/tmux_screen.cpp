@@ -1,14 +1,24 @@
 #include "support/tmux_screen.hpp"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <cerrno>
 #include <charconv>
+#include <climits>
+#include <csignal>
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <utility>
 
+#include <poll.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "support/pty_session.hpp"
@@ -17,10 +27,33 @@ namespace glancer_test {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
 // The tmux program, found in PATH.
 constexpr const char* tmux_program = "tmux";
-// How often a poll of a pane looks again.
-constexpr std::chrono::milliseconds poll_interval(20);
+// Variables of a tmux around the test, which its clients must not see.
+const std::vector<std::string> outer_tmux_variables = {"TMUX", "TMUX_PANE"};
+// The idle session the control client is attached to; no test uses the name.
+constexpr const char* control_session = "glancer-control";
+// The program of that session's pane: it waits on its terminal and prints
+// nothing.
+constexpr const char* control_session_program = "cat";
+// How long a command through the control client may take to answer.
+constexpr milliseconds command_timeout = TmuxServer::default_timeout;
+// How long the control client is given to end after the server is killed
+// and its input closed, before it is killed.
+constexpr milliseconds control_end_timeout{2'000};
+// How often the control client's end is looked for meanwhile.
+constexpr milliseconds control_end_check_interval{2};
+// Bytes taken from the control client in one read.
+constexpr std::size_t control_read_size = 64 * 1024;
+// How soon a poll of a pane looks again at first: a command costs well
+// under a millisecond, and most answers come within a few.
+constexpr milliseconds first_poll_interval(2);
+// How often a poll looks at most, the interval doubling up to it, so that
+// a long wait does not keep tmux busy.
+constexpr milliseconds longest_poll_interval(20);
 // SGR numbers tmux writes in a capture with -e.
 constexpr int sgr_reset = 0;
 constexpr int sgr_bold = 1;
@@ -46,13 +79,304 @@ std::string unique_socket_name() {
            std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 
-// Runs one tmux command line against a server's socket, with no
-// configuration file and nothing from a tmux around the test, standard input
-// from /dev/null.
+// Runs one tmux command line against a server's socket in a client of its
+// own, with no configuration file and nothing from a tmux around the test,
+// standard input from /dev/null.
 PipedResult run_tmux(const std::string& socket, const std::vector<std::string>& arguments) {
     std::vector<std::string> argv = {tmux_program, "-L", socket, "-f", "/dev/null"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    return run_piped(std::move(argv), {}, {"TMUX", "TMUX_PANE"});
+    return run_piped(std::move(argv), {}, outer_tmux_variables);
+}
+
+// The command as a message shows it.
+std::string describe_command(const std::vector<std::string>& arguments) {
+    std::string command = "tmux";
+    for (const std::string& a : arguments) {
+        command += " " + a;
+    }
+    return command;
+}
+
+// Throws a posix_spawn call's error, if it gave one.
+void check_spawn(int error, const char* what) {
+    if (error != 0) {
+        throw std::system_error(error, std::generic_category(), what);
+    }
+}
+
+// posix_spawn's settings, destroyed however the start ends.
+struct SpawnSetup {
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    SpawnSetup() {
+        check_spawn(::posix_spawn_file_actions_init(&actions), "posix_spawn_file_actions_init");
+        if (const int error = ::posix_spawnattr_init(&attributes); error != 0) {
+            ::posix_spawn_file_actions_destroy(&actions);
+            check_spawn(error, "posix_spawnattr_init");
+        }
+    }
+    ~SpawnSetup() {
+        ::posix_spawnattr_destroy(&attributes);
+        ::posix_spawn_file_actions_destroy(&actions);
+    }
+    SpawnSetup(const SpawnSetup&) = delete;
+    SpawnSetup& operator=(const SpawnSetup&) = delete;
+};
+
+// Starts a tmux client in control mode on a server's socket, attached to an
+// idle session of its own that it makes (starting the server if needed), in
+// a new session of the system and the same clean environment as a spawned
+// client. Its stdin, stdout and stderr are one end of a socket pair; the
+// other end, close-on-exec, is put in `fd`. Gives its process id.
+pid_t start_control_client(const std::string& socket, int& fd) {
+    std::vector<std::string> arguments = {tmux_program,
+                                          "-L",
+                                          socket,
+                                          "-f",
+                                          "/dev/null",
+                                          "-C",
+                                          "new-session",
+                                          "-s",
+                                          control_session,
+                                          "--",
+                                          control_session_program};
+    std::vector<std::string> variables = clean_environment(outer_tmux_variables);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& variable : variables) {
+        envp.push_back(variable.data());
+    }
+    envp.push_back(nullptr);
+
+    std::array<int, 2> ends{-1, -1};
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends.data()) < 0) {
+        throw std::system_error(errno, std::generic_category(), "socketpair");
+    }
+    pid_t pid = -1;
+    int error = 0;
+    try {
+        SpawnSetup setup;
+        for (const int target : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+            check_spawn(::posix_spawn_file_actions_adddup2(&setup.actions, ends[1], target),
+                        "posix_spawn: redirecting");
+        }
+        check_spawn(::posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1),
+                    "posix_spawn: closing descriptors");
+        // Default handling and an empty mask for every signal, since ignored
+        // signals and the mask survive exec.
+        sigset_t all;
+        sigfillset(&all);
+        sigset_t none;
+        sigemptyset(&none);
+        check_spawn(::posix_spawnattr_setsigdefault(&setup.attributes, &all),
+                    "posix_spawn: signals");
+        check_spawn(::posix_spawnattr_setsigmask(&setup.attributes, &none), "posix_spawn: mask");
+        check_spawn(::posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSID |
+                                                                      POSIX_SPAWN_SETSIGDEF |
+                                                                      POSIX_SPAWN_SETSIGMASK),
+                    "posix_spawn: flags");
+        error = ::posix_spawnp(&pid, tmux_program, &setup.actions, &setup.attributes, argv.data(),
+                               envp.data());
+    } catch (...) {
+        ::close(ends[0]);
+        ::close(ends[1]);
+        throw;
+    }
+    ::close(ends[1]);
+    if (error != 0) {
+        ::close(ends[0]);
+        throw std::system_error(error, std::generic_category(), "cannot start tmux");
+    }
+    fd = ends[0];
+    return pid;
+}
+
+// Time left until a deadline in whole milliseconds for poll(), never
+// negative.
+int poll_timeout(Clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now()).count();
+    return static_cast<int>(std::clamp<long long>(left, 0, INT_MAX));
+}
+
+// Waits until fd is ready for `events` or the deadline has passed; whether
+// it is ready (an error or hang-up counts: the call that follows says which).
+bool wait_ready(int fd, short events, Clock::time_point deadline) {
+    for (;;) {
+        pollfd watched{fd, events, 0};
+        const int ready = ::poll(&watched, 1, poll_timeout(deadline));
+        if (ready > 0) {
+            return true;
+        }
+        if (ready == 0) {
+            return false;
+        }
+        if (errno != EINTR) {
+            throw std::system_error(errno, std::generic_category(), "poll");
+        }
+    }
+}
+
+// Writes all of bytes to the control client by the deadline. Throws
+// std::runtime_error when it cannot; a closed client is an error, not a
+// SIGPIPE.
+void write_control(int fd, std::string_view bytes, Clock::time_point deadline) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (written >= 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+        } else if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
+            if (!wait_ready(fd, POLLOUT, deadline)) {
+                throw std::runtime_error("the control client took no input");
+            }
+        } else {
+            throw std::system_error(errno, std::generic_category(), "writing to tmux");
+        }
+    }
+}
+
+// Reads more from the control client into `unread`, waiting until the
+// deadline for something to come; false at its end of output. Throws
+// std::runtime_error when nothing comes in time.
+bool read_control(int fd, std::string& unread, Clock::time_point deadline) {
+    char chunk[control_read_size];
+    for (;;) {
+        const ssize_t got = ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
+        if (got > 0) {
+            unread.append(chunk, static_cast<std::size_t>(got));
+            return true;
+        }
+        if (got == 0) {
+            return false;
+        }
+        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
+            if (!wait_ready(fd, POLLIN, deadline)) {
+                throw std::runtime_error("no answer within " +
+                                         std::to_string(command_timeout.count()) + " ms");
+            }
+        } else if (errno == ECONNRESET) {
+            return false;
+        } else {
+            throw std::system_error(errno, std::generic_category(), "reading from tmux");
+        }
+    }
+}
+
+// The control client's next line, without its line end. Throws
+// std::runtime_error when the client ends or says nothing by the deadline.
+std::string read_control_line(int fd, std::string& unread, Clock::time_point deadline) {
+    std::size_t end;
+    while ((end = unread.find('\n')) == std::string::npos) {
+        if (!read_control(fd, unread, deadline)) {
+            throw std::runtime_error("the control client ended");
+        }
+    }
+    std::string line = unread.substr(0, end);
+    unread.erase(0, end + 1);
+    return line;
+}
+
+// Whether text starts with prefix.
+bool starts_with(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+// The arguments as one line for tmux's command parser, each in single
+// quotes (a lone ";" left bare, a separator), and how many commands the
+// line holds; nothing when an argument cannot be sent so and mean the same
+// as to a client started with it: a control byte (a line end would end the
+// line), a single quote, or a ";" at its end (which such a client takes as
+// a separator), or when there is no command at all (an empty line would
+// end the control client).
+std::optional<std::pair<std::string, int>> command_line(const std::vector<std::string>& arguments) {
+    std::string line;
+    int commands = 0;
+    bool in_command = false;
+    for (const std::string& argument : arguments) {
+        if (argument == ";") {
+            line += " ;";
+            in_command = false;
+            continue;
+        }
+        for (const char c : argument) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte < 0x20 || byte == 0x7f || c == '\'') {
+                return std::nullopt;
+            }
+        }
+        if (!argument.empty() && argument.back() == ';') {
+            return std::nullopt;
+        }
+        if (!in_command) {
+            ++commands;
+            in_command = true;
+        }
+        line += line.empty() ? "'" : " '";
+        line += argument;
+        line += '\'';
+    }
+    if (commands == 0) {
+        return std::nullopt;
+    }
+    return std::pair{line, commands};
+}
+
+// Reads the control client's next reply block: each of its lines, with
+// "\n", onto `out`; false when it is an error's (a failed command's
+// message). Lines before it are notifications and skipped. Throws
+// std::runtime_error when the client ends or does not answer by the
+// deadline, with what it said that may tell why: its %exit line, and any
+// line that is no notification (a message of its own on stderr).
+bool read_block(int fd, std::string& unread, Clock::time_point deadline, std::string& out) {
+    std::string said;
+    std::string begin;
+    for (;;) {
+        try {
+            begin = read_control_line(fd, unread, deadline);
+        } catch (const std::runtime_error& error) {
+            throw std::runtime_error(error.what() + said);
+        }
+        if (starts_with(begin, "%begin ")) {
+            break;
+        }
+        if (!starts_with(begin, "%") || starts_with(begin, "%exit")) {
+            said += "; " + begin;
+        }
+    }
+    // A block ends on its own guard: %end or %error with the time, number
+    // and flags of its %begin, which no line of output can be taken for.
+    const std::string guard = begin.substr(begin.find(' '));
+    for (;;) {
+        std::string line = read_control_line(fd, unread, deadline);
+        if (line == "%end" + guard) {
+            return true;
+        }
+        if (line == "%error" + guard) {
+            return false;
+        }
+        out += line;
+        out += '\n';
+    }
+}
+
+// Sends a command line to the control client and reads its reply, one
+// block per command, into `out`. False when a command failed: its message
+// is then the end of `out`, and tmux runs none of the commands after it nor
+// gives them a block. Throws std::runtime_error when the client ends or
+// does not answer in time, leaving it out of step.
+bool run_controlled(int fd, std::string& unread, const std::string& line, int commands,
+                    std::string& out) {
+    const auto deadline = Clock::now() + command_timeout;
+    write_control(fd, line + "\n", deadline);
+    for (int block = 0; block < commands; ++block) {
+        if (!read_block(fd, unread, deadline, out)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // Text without the line end that tmux puts after it.
@@ -211,15 +535,17 @@ bool alike(const TmuxCell& a, const TmuxCell& b) {
     return a == b;
 }
 
-// Asks `done` again every poll_interval until it holds or `timeout` has
-// passed; whether it held.
+// Asks `done` again until it holds or `timeout` has passed, soon at first
+// and less often the longer it takes; whether it held.
 bool poll_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-    const auto until = std::chrono::steady_clock::now() + timeout;
+    const auto until = Clock::now() + timeout;
+    milliseconds interval = first_poll_interval;
     while (!done()) {
-        if (std::chrono::steady_clock::now() >= until) {
+        if (Clock::now() >= until) {
             return false;
         }
-        std::this_thread::sleep_for(poll_interval);
+        std::this_thread::sleep_for(interval);
+        interval = std::min(interval * 2, longest_poll_interval);
     }
     return true;
 }
@@ -281,30 +607,74 @@ int first_difference(const TmuxScreen& a, const TmuxScreen& b) {
 }
 
 TmuxServer::TmuxServer() : socket_(unique_socket_name()) {
-    // Nothing of a user's configuration counts: no file, and every option
-    // that changes what a pane shows set here. Panes stay after their
-    // program ends so that they can still be asked about. (A global
-    // window-size of manual makes tmux 3.3a fail the next new-session;
-    // resize-window sets it for its own window.)
-    const std::vector<std::vector<std::string>> options = {
-        {"-g", "exit-empty", "off"},     {"-g", "status", "off"},
-        {"-g", "bell-action", "none"},   {"-g", "visual-bell", "off"},
-        {"-wg", "remain-on-exit", "on"}, {"-wg", "automatic-rename", "off"},
-    };
-    std::vector<std::string> command = {"start-server"};
-    for (const std::vector<std::string>& option : options) {
-        command.insert(command.end(), {";", "set"});
-        command.insert(command.end(), option.begin(), option.end());
+    // The control client starts the server with its own idle session; its
+    // first reply is the empty block of that new-session.
+    control_pid_ = start_control_client(socket_, control_fd_);
+    try {
+        std::string message;
+        if (!read_block(control_fd_, unread_, Clock::now() + command_timeout, message)) {
+            throw std::runtime_error("tmux -C new-session failed: " + message);
+        }
+        // Nothing of a user's configuration counts: no file, and every
+        // option that changes what a pane shows set here. Panes stay after
+        // their program ends so that they can still be asked about. (A
+        // global window-size of manual makes tmux 3.3a fail the next
+        // new-session; resize-window sets it for its own window.) The
+        // control client is told nothing of what panes print.
+        const std::vector<std::vector<std::string>> options = {
+            {"-g", "exit-empty", "off"},     {"-g", "status", "off"},
+            {"-g", "bell-action", "none"},   {"-g", "visual-bell", "off"},
+            {"-wg", "remain-on-exit", "on"}, {"-wg", "automatic-rename", "off"},
+        };
+        std::vector<std::string> command = {"display",        "-p", "#{pid}",         ";",
+                                            "display",        "-p", "#{socket_path}", ";",
+                                            "refresh-client", "-f", "no-output"};
+        for (const std::vector<std::string>& option : options) {
+            command.insert(command.end(), {";", "set"});
+            command.insert(command.end(), option.begin(), option.end());
+        }
+        const std::string found = without_line_end(run(command));
+        const std::size_t split = found.find('\n');
+        server_pid_ = static_cast<pid_t>(number_or(found, -1));
+        socket_path_ = split == std::string::npos ? "" : found.substr(split + 1);
+    } catch (...) {
+        shut_down();
+        throw;
     }
-    command.insert(command.end(), {";", "display", "-p", "#{socket_path}"});
-    socket_path_ = without_line_end(run(command));
 }
 
 TmuxServer::~TmuxServer() {
-    try {
-        run_tmux(socket_, {"kill-server"});
-    } catch (const std::exception&) {
-        // Nothing more can be done; the server ends with its last session.
+    shut_down();
+}
+
+void TmuxServer::shut_down() {
+    // Through the control client when it is there: it ends with the
+    // server, and its output is read to the end so that it can.
+    bool killed = false;
+    if (control_fd_ >= 0) {
+        try {
+            const auto deadline = Clock::now() + control_end_timeout;
+            write_control(control_fd_, "kill-server\n", deadline);
+            while (read_control(control_fd_, unread_, deadline)) {
+                unread_.clear();
+            }
+            killed = true;
+        } catch (const std::exception&) {
+            // A client that no longer answers is killed below, and a client
+            // of its own kills the server.
+        }
+    }
+    end_control();
+    if (!killed) {
+        try {
+            // A server that does not take even this in time is hung, and
+            // still holds its process id: it is killed by that.
+            if (run_tmux(socket_, {"kill-server"}).exit_code < 0 && server_pid_ > 0) {
+                ::kill(server_pid_, SIGKILL);
+            }
+        } catch (const std::exception&) {
+            // Nothing more can be done; the server ends with its last session.
+        }
     }
     // A killed server leaves its socket file behind.
     if (!socket_path_.empty()) {
@@ -312,16 +682,61 @@ TmuxServer::~TmuxServer() {
     }
 }
 
+void TmuxServer::end_control() {
+    if (control_fd_ >= 0) {
+        ::close(control_fd_);
+        control_fd_ = -1;
+    }
+    unread_.clear();
+    if (control_pid_ < 0) {
+        return;
+    }
+    // With its input closed the client ends by itself; one that does not
+    // within control_end_timeout is killed.
+    const auto deadline = Clock::now() + control_end_timeout;
+    int status = 0;
+    for (;;) {
+        const pid_t reaped = ::waitpid(control_pid_, &status, WNOHANG);
+        if (reaped == control_pid_ || (reaped < 0 && errno != EINTR)) {
+            break;
+        }
+        if (Clock::now() >= deadline) {
+            ::kill(control_pid_, SIGKILL);
+            while (::waitpid(control_pid_, &status, 0) < 0 && errno == EINTR) {
+            }
+            break;
+        }
+        std::this_thread::sleep_for(control_end_check_interval);
+    }
+    control_pid_ = -1;
+}
+
 std::string TmuxServer::run(const std::vector<std::string>& arguments) {
+    const std::optional<std::pair<std::string, int>> line =
+        control_fd_ >= 0 ? command_line(arguments) : std::nullopt;
+    if (line) {
+        std::string out;
+        bool done = false;
+        try {
+            done = run_controlled(control_fd_, unread_, line->first, line->second, out);
+        } catch (const std::exception& error) {
+            // The client is out of step with its replies; later commands
+            // go by clients of their own.
+            end_control();
+            throw std::runtime_error(describe_command(arguments) + ": " + error.what());
+        }
+        if (!done) {
+            throw std::runtime_error(describe_command(arguments) + " failed: " + out);
+        }
+        return out;
+    }
+    // A command the control client cannot be given as it is goes by a
+    // client of its own.
     const PipedResult ran = run_tmux(socket_, arguments);
     // Standard output and standard error, in that order.
     const std::string out = ran.out + ran.err;
     if (ran.exit_code != 0) {
-        std::string command;
-        for (const std::string& a : arguments) {
-            command += " " + a;
-        }
-        throw std::runtime_error("tmux" + command + " failed: " + out);
+        throw std::runtime_error(describe_command(arguments) + " failed: " + out);
     }
     return out;
 }

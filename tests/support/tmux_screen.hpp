@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/types.h>
+
 namespace glancer_test {
 
 // A colour as tmux reports it: the terminal's own, a palette entry, or RGB.
@@ -56,7 +58,9 @@ struct TmuxScreen {
 int first_difference(const TmuxScreen& a, const TmuxScreen& b);
 
 // A tmux server of its own (a unique -L socket, -f /dev/null, no status
-// line, panes kept after their program ends), killed when this ends.
+// line, panes kept after their program ends), killed when this ends. Its
+// commands go through one client in control mode, kept for its life, so
+// that a command costs no process of its own.
 class TmuxServer {
   public:
     // How long a wait on a pane lasts unless told otherwise.
@@ -99,13 +103,28 @@ class TmuxServer {
     // Polls until the pane's program has ended; false on time-out.
     bool wait_ended(const std::string& session,
                     std::chrono::milliseconds timeout = default_timeout);
-    // Runs one tmux command line against this server; its standard output,
-    // then its standard error. Throws std::runtime_error when tmux fails.
+    // Runs one tmux command line against this server (a lone ";" separates
+    // commands, as on a shell's command line); what a client started for it
+    // would print, each line with its line end. Throws std::runtime_error
+    // with tmux's message when a command fails, or when tmux gives no answer
+    // within default_timeout.
     std::string run(const std::vector<std::string>& arguments);
 
   private:
+    // Kills the server, then gives back the control client: closes its
+    // input and reaps it.
+    void shut_down();
+    // Gives back the control client: closes its input and output, reaps it
+    // (killed when it does not end by itself). Later commands start a
+    // client each.
+    void end_control();
+
     std::string socket_;      // the -L name
     std::string socket_path_; // the socket's file, removed at the end
+    pid_t server_pid_ = -1;   // the server's process, killed if it hangs
+    int control_fd_ = -1;     // the control client's stdin, stdout and stderr; -1 once given back
+    pid_t control_pid_ = -1;  // the control client, until reaped
+    std::string unread_;      // bytes from the control client not yet taken as a line
 };
 
 } // namespace glancer_test
