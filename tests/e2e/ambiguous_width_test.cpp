@@ -28,12 +28,6 @@ constexpr std::string_view wide_answer = "\x1b[2;5R";
 
 const std::string sample = std::string(GLANCER_SOURCE_DIR) + "/examples/sample.txt";
 
-// The line field of the header.
-std::string line_field(PtySession& session) {
-    std::string field = session.screen().row_text(0).substr(8, 9);
-    return field.substr(0, field.find(' '));
-}
-
 // The cells in which a terminal that draws ambiguous glyphs wide, fed the
 // same bytes, shows something else than the narrow emulator: "row,column".
 std::vector<std::string> wide_differences(PtySession& session) {

@@ -24,12 +24,6 @@ constexpr int lines_written = 16300;
 // The longest line held whole.
 constexpr int longest_line = 498;
 
-// The number in the header's Line field.
-std::string line_field(PtySession& session) {
-    const std::string field = session.screen().row_text(0).substr(8, 9);
-    return field.substr(0, field.find(' '));
-}
-
 // Text row r (0-based) of the screen, without its trailing blanks.
 std::string body(PtySession& session, int r) {
     std::string text = session.screen().row_text(r + 1);

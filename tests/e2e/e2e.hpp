@@ -49,6 +49,12 @@ inline bool wait_ready(PtySession& session) {
     return session.wait_for_text("GLANCER Utility") && session.wait_idle();
 }
 
+// The number in the header's Line field.
+inline std::string line_field(PtySession& session) {
+    const std::string field = session.screen().row_text(0).substr(8, 9);
+    return field.substr(0, field.find(' '));
+}
+
 // Whether the terminal is in the viewer's raw state: no echo, no line
 // editing.
 inline bool taken(const PtySession& session) {

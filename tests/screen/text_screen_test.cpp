@@ -13,9 +13,7 @@ namespace {
 
 using namespace screen;
 
-std::string row_text(int row, int from = 1, int to = 80) {
-    return glancer_test::video_row_text(row, from, to);
-}
+using glancer_test::video_row_text;
 
 // A screen filled with '.' so that untouched cells show.
 void dotted_screen(std::int16_t rows = 25, std::int16_t columns = 80) {
@@ -71,10 +69,10 @@ TEST(WriteText, Rules) {
         for (const std::string& w : c.writes) {
             write_text(w.c_str());
         }
-        EXPECT_EQ(row_text(c.check_row), c.expected) << c.name;
+        EXPECT_EQ(video_row_text(c.check_row), c.expected) << c.name;
     }
     // Nothing scrolled away in the last case.
-    EXPECT_EQ(row_text(24), dots);
+    EXPECT_EQ(video_row_text(24), dots);
 }
 
 TEST(WriteText, SettingThePositionEndsTheAtEdgeState) {
@@ -83,7 +81,7 @@ TEST(WriteText, SettingThePositionEndsTheAtEdgeState) {
     write_text("abcdef");
     set_text_position(2, 1);
     write_text("Z");
-    EXPECT_EQ(row_text(2), "Z" + std::string(76, '.') + "abc");
+    EXPECT_EQ(video_row_text(2), "Z" + std::string(76, '.') + "abc");
 }
 
 TEST(WriteText, ColoursMakeTheAttribute) {
@@ -101,11 +99,11 @@ TEST(WriteText, WindowBoundsWritingAndPositions) {
     write_text("0123456789abc"); // cut at column 20
     set_text_position(2, 1);     // window row 2 = screen row 4
     write_text("Q");
-    EXPECT_EQ(row_text(3, 1, 21), "..........0123456789.");
-    EXPECT_EQ(row_text(4, 11, 12), "Q.");
+    EXPECT_EQ(video_row_text(3, 1, 21), "..........0123456789.");
+    EXPECT_EQ(video_row_text(4, 11, 12), "Q.");
     set_text_position(4, 1); // outside the window: ignored
     write_text("W");
-    EXPECT_EQ(row_text(4, 11, 13), "QW.");
+    EXPECT_EQ(video_row_text(4, 11, 13), "QW.");
 }
 
 TEST(WriteText, WindowIsCutToTheScreenFoundAtStart) {
@@ -113,10 +111,10 @@ TEST(WriteText, WindowIsCutToTheScreenFoundAtStart) {
     set_text_window(1, 1, 25, 80);
     set_text_position(1, 1);
     write_text(std::string(60, 'x').c_str());
-    EXPECT_EQ(row_text(1, 1, 40), std::string(40, 'x'));
+    EXPECT_EQ(video_row_text(1, 1, 40), std::string(40, 'x'));
     set_text_position(26, 1); // below the window's 25 rows
     write_text("nope");
-    EXPECT_EQ(row_text(1, 1, 4), "xxxx");
+    EXPECT_EQ(video_row_text(1, 1, 4), "xxxx");
     EXPECT_EQ(pc::machine().video.at(25, 0).character, '.');
 }
 

@@ -22,6 +22,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include "support/spawn_setup.hpp"
+
 namespace glancer_test {
 
 namespace {
@@ -374,35 +376,6 @@ int make_filled_pipe(const std::string& data) {
     return ends[0];
 }
 
-// What posix_spawn is given, set up and given back with it.
-struct SpawnSetup {
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    SpawnSetup() {
-        if (const int error = ::posix_spawn_file_actions_init(&actions); error != 0) {
-            throw std::system_error(error, std::generic_category(),
-                                    "posix_spawn_file_actions_init");
-        }
-        if (const int error = ::posix_spawnattr_init(&attributes); error != 0) {
-            ::posix_spawn_file_actions_destroy(&actions);
-            throw std::system_error(error, std::generic_category(), "posix_spawnattr_init");
-        }
-    }
-    ~SpawnSetup() {
-        ::posix_spawnattr_destroy(&attributes);
-        ::posix_spawn_file_actions_destroy(&actions);
-    }
-    SpawnSetup(const SpawnSetup&) = delete;
-    SpawnSetup& operator=(const SpawnSetup&) = delete;
-};
-
-// Throws a posix_spawn call's error, if it gave one.
-void check_spawn(int error, const char* what) {
-    if (error != 0) {
-        throw std::system_error(error, std::generic_category(), what);
-    }
-}
-
 // Starts the program in a new session with the terminal at slave_path as its
 // controlling terminal (a session leader takes the first terminal it opens)
 // and as its stdin, stdout and stderr, as the options say; gives its process
@@ -433,20 +406,7 @@ pid_t spawn_in_terminal(const ChildProgram& program, const char* slave_path,
             ::posix_spawn_file_actions_addchdir_np(actions, options.working_directory.c_str()),
             "posix_spawn: chdir");
     }
-    check_spawn(::posix_spawn_file_actions_addclosefrom_np(actions, STDERR_FILENO + 1),
-                "posix_spawn: closing descriptors");
-    // Default handling and an empty mask for every signal, since ignored
-    // signals and the mask survive exec.
-    sigset_t all;
-    sigfillset(&all);
-    sigset_t none;
-    sigemptyset(&none);
-    check_spawn(::posix_spawnattr_setsigdefault(&setup.attributes, &all), "posix_spawn: signals");
-    check_spawn(::posix_spawnattr_setsigmask(&setup.attributes, &none), "posix_spawn: mask");
-    check_spawn(::posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSID |
-                                                                  POSIX_SPAWN_SETSIGDEF |
-                                                                  POSIX_SPAWN_SETSIGMASK),
-                "posix_spawn: flags");
+    start_clean(setup);
     pid_t pid = -1;
     started = Clock::now();
     const int error = ::posix_spawn(&pid, program.path.c_str(), actions, &setup.attributes,

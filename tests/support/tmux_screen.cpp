@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include "support/pty_session.hpp"
+#include "support/spawn_setup.hpp"
 
 namespace glancer_test {
 
@@ -97,32 +98,6 @@ std::string describe_command(const std::vector<std::string>& arguments) {
     return command;
 }
 
-// Throws a posix_spawn call's error, if it gave one.
-void check_spawn(int error, const char* what) {
-    if (error != 0) {
-        throw std::system_error(error, std::generic_category(), what);
-    }
-}
-
-// posix_spawn's settings, destroyed however the start ends.
-struct SpawnSetup {
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    SpawnSetup() {
-        check_spawn(::posix_spawn_file_actions_init(&actions), "posix_spawn_file_actions_init");
-        if (const int error = ::posix_spawnattr_init(&attributes); error != 0) {
-            ::posix_spawn_file_actions_destroy(&actions);
-            check_spawn(error, "posix_spawnattr_init");
-        }
-    }
-    ~SpawnSetup() {
-        ::posix_spawnattr_destroy(&attributes);
-        ::posix_spawn_file_actions_destroy(&actions);
-    }
-    SpawnSetup(const SpawnSetup&) = delete;
-    SpawnSetup& operator=(const SpawnSetup&) = delete;
-};
-
 // Starts a tmux client in control mode on a server's socket, attached to an
 // idle session of its own that it makes (starting the server if needed), in
 // a new session of the system and the same clean environment as a spawned
@@ -164,21 +139,7 @@ pid_t start_control_client(const std::string& socket, int& fd) {
             check_spawn(::posix_spawn_file_actions_adddup2(&setup.actions, ends[1], target),
                         "posix_spawn: redirecting");
         }
-        check_spawn(::posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1),
-                    "posix_spawn: closing descriptors");
-        // Default handling and an empty mask for every signal, since ignored
-        // signals and the mask survive exec.
-        sigset_t all;
-        sigfillset(&all);
-        sigset_t none;
-        sigemptyset(&none);
-        check_spawn(::posix_spawnattr_setsigdefault(&setup.attributes, &all),
-                    "posix_spawn: signals");
-        check_spawn(::posix_spawnattr_setsigmask(&setup.attributes, &none), "posix_spawn: mask");
-        check_spawn(::posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSID |
-                                                                      POSIX_SPAWN_SETSIGDEF |
-                                                                      POSIX_SPAWN_SETSIGMASK),
-                    "posix_spawn: flags");
+        start_clean(setup);
         error = ::posix_spawnp(&pid, tmux_program, &setup.actions, &setup.attributes, argv.data(),
                                envp.data());
     } catch (...) {

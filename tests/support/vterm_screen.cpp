@@ -14,7 +14,7 @@ constexpr std::size_t utf8_max_bytes = 4;
 
 // Escape and the bytes after it that open the string sequences libvterm
 // passes over without telling anyone.
-constexpr char escape_byte = '\x1b';
+constexpr char escape_char = '\x1b';
 
 // Where the string-sequence scan stands between two bytes.
 enum ScanState { scan_normal, scan_after_escape, scan_after_c2 };
@@ -219,7 +219,7 @@ void VtermScreen::scan_strings(std::string_view bytes) {
         if (name != nullptr) {
             strange_.emplace_back(name);
         }
-        escape_state_ = byte == escape_byte ? scan_after_escape
+        escape_state_ = byte == escape_char ? scan_after_escape
                         : byte == '\xc2'    ? scan_after_c2
                                             : scan_normal;
     }

@@ -32,9 +32,7 @@ struct Store {
     ~Store() { viewer::release_lines(table, count); }
 };
 
-std::string row_text(int row, int from = 1, int to = 80) {
-    return glancer_test::video_row_text(row, from, to);
-}
+using glancer_test::video_row_text;
 
 std::uint8_t attribute(int row, int column) {
     return pc::machine().video.at(row - 1, column - 1).attribute;
@@ -80,22 +78,22 @@ TEST(Layout, FirstViewOfASmallFileInBothSchemes) {
             {"first line", "has \x11 left mark", "has \x10 right mark", "both \x10\x11", ""});
         screen.frame();
         screen.view(store, {});
-        EXPECT_EQ(row_text(1, 1, 8), " Line:  ");
-        EXPECT_EQ(row_text(1, 9, 17), "1        ");
-        EXPECT_EQ(row_text(1, 18, 27), " Col: 0   ");
-        EXPECT_EQ(row_text(1, 28, 40), "       File: ");
-        EXPECT_EQ(row_text(1, 41, 80), "NOTES.TXT" + std::string(31, ' '));
+        EXPECT_EQ(video_row_text(1, 1, 8), " Line:  ");
+        EXPECT_EQ(video_row_text(1, 9, 17), "1        ");
+        EXPECT_EQ(video_row_text(1, 18, 27), " Col: 0   ");
+        EXPECT_EQ(video_row_text(1, 28, 40), "       File: ");
+        EXPECT_EQ(video_row_text(1, 41, 80), "NOTES.TXT" + std::string(31, ' '));
         expect_row_attribute(1, s.frame, "header");
-        EXPECT_EQ(row_text(25).substr(0, 39), " ESC=Quit               GLANCER Utility");
+        EXPECT_EQ(video_row_text(25).substr(0, 39), " ESC=Quit               GLANCER Utility");
         expect_row_attribute(25, s.frame, "status");
-        EXPECT_EQ(row_text(2), padded("first line"));
+        EXPECT_EQ(video_row_text(2), padded("first line"));
         expect_row_attribute(2, s.body, "plain");
         expect_row_attribute(3, s.left, "left mark");
         expect_row_attribute(4, s.right, "right mark");
         expect_row_attribute(5, s.left, "both marks");
-        EXPECT_EQ(row_text(6), padded(""));
+        EXPECT_EQ(video_row_text(6), padded(""));
         for (int row = 7; row <= 24; ++row) {
-            EXPECT_EQ(row_text(row), padded("")) << row;
+            EXPECT_EQ(video_row_text(row), padded("")) << row;
             expect_row_attribute(row, s.body, "past the end");
         }
     }
@@ -104,7 +102,7 @@ TEST(Layout, FirstViewOfASmallFileInBothSchemes) {
 TEST(Layout, StatusRowHintUsesTheArrowGlyphs) {
     Screen screen;
     screen.frame();
-    const std::string hint = row_text(25, 40, 80);
+    const std::string hint = video_row_text(25, 40, 80);
     for (const char arrow : {'\x18', '\x19', '\x1A', '\x1B'}) {
         EXPECT_NE(hint.find(arrow), std::string::npos) << int(arrow);
     }
@@ -131,25 +129,25 @@ TEST(Layout, ColumnOffsets) {
     }
     Store store({line, "short"});
     screen.view(store, {0, 0});
-    EXPECT_EQ(row_text(2), line.substr(0, 80));
+    EXPECT_EQ(video_row_text(2), line.substr(0, 80));
     screen.view(store, {0, 430});
-    EXPECT_EQ(row_text(2), padded(line.substr(430, 69)));
-    EXPECT_EQ(row_text(3), padded(""));
-    EXPECT_EQ(row_text(1, 24, 27), "430 ");
+    EXPECT_EQ(video_row_text(2), padded(line.substr(430, 69)));
+    EXPECT_EQ(video_row_text(3), padded(""));
+    EXPECT_EQ(video_row_text(1, 24, 27), "430 ");
     screen.view(store, {0, 500});
-    EXPECT_EQ(row_text(2), padded(""));
+    EXPECT_EQ(video_row_text(2), padded(""));
     expect_row_attribute(2, colour_body, "offset 500");
-    EXPECT_EQ(row_text(1, 24, 27), "500 ");
+    EXPECT_EQ(video_row_text(1, 24, 27), "500 ");
 }
 
 TEST(Layout, LoneCarriageReturnAndTab) {
     Screen screen;
     Store store({"before\rafter", "a\tb", std::string(495, 'x') + "ab\rc"});
     screen.view(store, {0, 0});
-    EXPECT_EQ(row_text(2), padded("after"));
-    EXPECT_EQ(row_text(3), padded("a\tb"));
+    EXPECT_EQ(video_row_text(2), padded("after"));
+    EXPECT_EQ(video_row_text(3), padded("a\tb"));
     screen.view(store, {0, 490});
-    EXPECT_EQ(row_text(4), padded("cxxxxab"));
+    EXPECT_EQ(video_row_text(4), padded("cxxxxab"));
 }
 
 TEST(Layout, NoRowKeepsCharactersOfAnEarlierTurn) {
@@ -159,24 +157,24 @@ TEST(Layout, NoRowKeepsCharactersOfAnEarlierTurn) {
     screen.view(store, {0, 0});
     // A short line after a wide one in the same turn: the rest of the line
     // buffer is blank, not the wide line's characters.
-    EXPECT_EQ(row_text(3), padded("q"));
-    EXPECT_EQ(row_text(5), padded("ab"));
+    EXPECT_EQ(video_row_text(3), padded("q"));
+    EXPECT_EQ(video_row_text(5), padded("ab"));
     // Near the last offset a few characters are left: the columns past them
     // lose what the turn before showed there.
     screen.view(store, {0, 490});
-    EXPECT_EQ(row_text(2), padded(std::string(9, 'z')));
-    EXPECT_EQ(row_text(3), padded(""));
+    EXPECT_EQ(video_row_text(2), padded(std::string(9, 'z')));
+    EXPECT_EQ(video_row_text(3), padded(""));
     screen.view(store, {1, 0});
-    EXPECT_EQ(row_text(2), padded("q"));
-    EXPECT_EQ(row_text(3), wide.substr(0, 80));
-    EXPECT_EQ(row_text(5), padded(""));
+    EXPECT_EQ(video_row_text(2), padded("q"));
+    EXPECT_EQ(video_row_text(3), wide.substr(0, 80));
+    EXPECT_EQ(video_row_text(5), padded(""));
 }
 
 TEST(Layout, LineFieldAtTheLastLine) {
     Screen screen;
     Store store({});
     screen.view(store, {16248, 0});
-    EXPECT_EQ(row_text(1, 9, 17), "16249    ");
+    EXPECT_EQ(video_row_text(1, 9, 17), "16249    ");
 }
 
 // The header shows the name in capitals; the name itself is left as given.
@@ -184,15 +182,15 @@ TEST(Layout, LongFileNameIsCutAtColumn80AndUpperCased) {
     Screen screen;
     std::strcpy(screen.name, "some/very/long/path/to/a/file/named/mixed_Case-name.txt");
     screen.frame();
-    EXPECT_EQ(row_text(1, 41, 80), "SOME/VERY/LONG/PATH/TO/A/FILE/NAMED/MIXE");
+    EXPECT_EQ(video_row_text(1, 41, 80), "SOME/VERY/LONG/PATH/TO/A/FILE/NAMED/MIXE");
     EXPECT_STREQ(screen.name, "some/very/long/path/to/a/file/named/mixed_Case-name.txt");
     std::strcpy(screen.name, "\x82t\xE9.txt"); // only a-z are raised
     screen.frame();
-    EXPECT_EQ(row_text(1, 41, 48), "\x82T\xE9.TXT ");
+    EXPECT_EQ(video_row_text(1, 41, 48), "\x82T\xE9.TXT ");
     // Both ends of a-z, and the bytes just outside them, which stay.
     std::strcpy(screen.name, "a`z{A@Z[");
     screen.frame();
-    EXPECT_EQ(row_text(1, 41, 48), "A`Z{A@Z[");
+    EXPECT_EQ(video_row_text(1, 41, 48), "A`Z{A@Z[");
 }
 
 // A name is data: its control bytes show as their glyphs in the header and
@@ -202,14 +200,14 @@ TEST(Layout, ControlBytesInTheNameShowAsGlyphs) {
     plain.frame();
     std::vector<std::string> rows;
     for (int row = 2; row <= 25; ++row) {
-        rows.push_back(row_text(row));
+        rows.push_back(video_row_text(row));
     }
     Screen screen;
     std::strcpy(screen.name, "a\nb\rc\x1b\bd\ae");
     screen.frame();
-    EXPECT_EQ(row_text(1, 41, 50), "A\nB\rC\x1b\bD\aE");
+    EXPECT_EQ(video_row_text(1, 41, 50), "A\nB\rC\x1b\bD\aE");
     for (int row = 2; row <= 25; ++row) {
-        EXPECT_EQ(row_text(row), rows[static_cast<std::size_t>(row - 2)]) << "row " << row;
+        EXPECT_EQ(video_row_text(row), rows[static_cast<std::size_t>(row - 2)]) << "row " << row;
     }
 }
 
@@ -221,13 +219,13 @@ TEST(Layout, FortyColumnScreenCutsEveryRow) {
     draw_frame(name, colours, buffer);
     Store store({std::string(499, 'w')});
     draw_view({}, store.table, store.count, colours, buffer);
-    EXPECT_EQ(row_text(2, 1, 40), std::string(40, 'w'));
+    EXPECT_EQ(video_row_text(2, 1, 40), std::string(40, 'w'));
     // The file name would start at column 41, outside the window: its first
     // character lands on column 40.
-    EXPECT_EQ(row_text(1, 35, 40), "File:A");
+    EXPECT_EQ(video_row_text(1, 35, 40), "File:A");
     // Near the last column offset the row is blank to the screen's edge.
     draw_view({0, 490}, store.table, store.count, colours, buffer);
-    EXPECT_EQ(row_text(2, 1, 40), std::string(9, 'w') + std::string(31, ' '));
+    EXPECT_EQ(video_row_text(2, 1, 40), std::string(9, 'w') + std::string(31, ' '));
 }
 
 } // namespace

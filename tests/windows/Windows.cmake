@@ -11,7 +11,7 @@ add_executable(glancer_windows_tests ${WINDOWS_UNIT_SOURCES} console/keys_test.c
                                      viewer/apply_key_test.cpp support/strict_terminal.cpp)
 target_include_directories(glancer_windows_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(glancer_windows_tests PRIVATE glancer_core gtest_main)
-target_compile_options(glancer_windows_tests PRIVATE ${GLANCER_TEST_CODE_OPTIONS})
+glancer_test_code(glancer_windows_tests)
 # The tests of the console's input write key records into a console, and
 # those of the console make screen buffers in it: wine gives a program one
 # that takes them only when it runs on a terminal, so they run apart, on
