@@ -6,7 +6,8 @@
 //     ROWS tall and its window this size, writes N numbered lines of its
 //     own into it (the user's earlier output), writes what its console
 //     holds into STATE-FILE, runs the program in the same console, writes
-//     its exit code into EXIT-FILE and then keeps the console alive (until
+//     its exit code into EXIT-FILE (255 and the error when it could not
+//     be started) and then keeps the console alive (until
 //     it is ended), so that it can be read afterwards.
 //   console_probe --resize IMAGE-PATH COLUMNS ROWS: attaches to the console
 //     of that image and gives it a buffer and window of this size.
@@ -56,31 +57,45 @@
 
 namespace {
 
-// The process whose image is this path, 0 for none.
+// The process whose image is this path, 0 for none; when there is none,
+// says on the standard error how many processes it saw and how many of them
+// it could not ask for their image.
 DWORD find_process(const std::wstring& image) {
     const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (snapshot == INVALID_HANDLE_VALUE) {
+        std::fprintf(stderr, "no process list: error %lu\n",
+                     static_cast<unsigned long>(GetLastError()));
         return 0;
     }
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof entry;
     DWORD found = 0;
+    int seen = 0;
+    int closed = 0;
+    int unnamed = 0;
     for (BOOL more = Process32FirstW(snapshot, &entry); more && found == 0;
          more = Process32NextW(snapshot, &entry)) {
+        ++seen;
         const HANDLE process =
             OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID);
         if (process == nullptr) {
+            ++closed;
             continue;
         }
         wchar_t path[MAX_PATH * 2];
         DWORD length = MAX_PATH * 2;
-        if (QueryFullProcessImageNameW(process, 0, path, &length) &&
-            _wcsicmp(path, image.c_str()) == 0) {
+        if (!QueryFullProcessImageNameW(process, 0, path, &length)) {
+            ++unnamed;
+        } else if (_wcsicmp(path, image.c_str()) == 0) {
             found = entry.th32ProcessID;
         }
         CloseHandle(process);
     }
     CloseHandle(snapshot);
+    if (found == 0) {
+        std::fprintf(stderr, "no process of the image among %d (%d not opened, %d unnamed)\n", seen,
+                     closed, unnamed);
+    }
     return found;
 }
 
@@ -158,6 +173,10 @@ std::string describe_console() {
                 text += "\n";
             }
         }
+    }
+    if (text.empty()) {
+        std::fprintf(stderr, "the console could not be read: error %lu\n",
+                     static_cast<unsigned long>(GetLastError()));
     }
     CloseHandle(input);
     CloseHandle(output);
@@ -245,14 +264,20 @@ int hold(int argc, char** argv) {
     startup.cb = sizeof startup;
     PROCESS_INFORMATION child{};
     DWORD code = 255;
+    std::string record;
     if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                        &startup, &child)) {
         WaitForSingleObject(child.hProcess, INFINITE);
         GetExitCodeProcess(child.hProcess, &code);
         CloseHandle(child.hProcess);
         CloseHandle(child.hThread);
+        record = std::to_string(code) + "\n";
+    } else {
+        // The exit code of a program that did not start, and why not.
+        record =
+            std::to_string(code) + " not started: error " + std::to_string(GetLastError()) + "\n";
     }
-    write_file(argv[first + 1], std::to_string(code) + "\n");
+    write_file(argv[first + 1], record);
     Sleep(INFINITE);
     return 0;
 }
@@ -357,8 +382,17 @@ int write_open(const char* path) {
 // Attaches to the console of the process of this image.
 bool attach(const char* image) {
     const DWORD process = find_process(windows_path(image));
+    if (process == 0) {
+        return false;
+    }
     FreeConsole();
-    return process != 0 && AttachConsole(process);
+    if (!AttachConsole(process)) {
+        std::fprintf(stderr, "no console of process %lu: error %lu\n",
+                     static_cast<unsigned long>(process),
+                     static_cast<unsigned long>(GetLastError()));
+        return false;
+    }
+    return true;
 }
 
 // Gives the attached console a buffer and window of this size.
@@ -461,6 +495,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     // Written to the standard output as it was given, never to the console.
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
+        std::fflush(stdout) != 0) {
+        std::fputs("the console's picture could not be written\n", stderr);
+        return 3;
+    }
     return 0;
 }

@@ -25,6 +25,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import traceback
 
 ROWS, COLUMNS = 25, 80
 # How long one wait for the viewer may take: on two cores that other work
@@ -137,6 +138,10 @@ class Run:
         self.code_page, self.codec = "437", "cp437"
         self.consoles = []  # the console route's wineconsoles
         self.starts = 0  # viewers started
+        # The last look into the console: the probe's exit code, what it
+        # wrote, and how long ago, for the report of a failure.
+        self.last_look = None
+        self.last_probe = None  # the last probe's arguments, exit code and error
         self.xvfb = None  # an X server of the case's own
         self.display = os.environ.get("DISPLAY", "")
         # Every process the case starts, and every one they start in turn
@@ -145,6 +150,9 @@ class Run:
         os.environ[RUN_MARK] = self.folder
         self.tmux(["new-session", "-d", "-x", str(COLUMNS), "-y", str(ROWS), "-s", "idle",
                    "sleep 600"])
+        # A window whose program has ended stays, with what it showed last
+        # and its exit status, for the report of a failure.
+        self.tmux(["set-option", "-g", "remain-on-exit", "on"])
         if route == "console" and not self.display:
             self.start_xvfb()
 
@@ -161,9 +169,50 @@ class Run:
         with os.fdopen(read) as numbers:
             self.display = ":" + numbers.readline().strip()
 
-    def close(self):
+    def report(self):
+        """What the case saw last, for a failure: the last look into the
+        console, the viewer's and the holder's processes, the holder's
+        records, and the terminal of the tmux route."""
+        lines = ["the case's folder, kept: " + self.folder]
+        if self.last_look is None:
+            lines.append("no look into the console was made")
+        else:
+            code, text, when = self.last_look
+            lines.append("last look (%.1f s ago): probe exit %d, %d bytes" % (
+                time.monotonic() - when, code, len(text)))
+            try:
+                header, rows = parse_probe(text)
+                lines += ["  %s %s" % (name, " ".join(words)) for name, words in header.items()]
+                lines += ["  |%s|" % row_text(row, self.codec) for row in rows]
+            except (ValueError, IndexError):
+                lines += ["  " + line for line in text.splitlines()[:30]]
+        if self.last_probe is not None:
+            lines.append("last probe: %s, exit %d, said %r" % self.last_probe)
+        for name, image in (("viewer", self.glancer), ("holder", self.holder)):
+            lines.append("%s %s: %s" % (name, os.path.basename(image),
+                                        process_report(program_process(image))))
+        for record in ("state", "exit"):
+            try:
+                with open(self.path(record)) as f:
+                    text = f.read()
+                lines.append("holder's %s record: %d bytes%s" % (
+                    record, len(text), ", " + text.strip() if record == "exit" else ""))
+            except FileNotFoundError:
+                lines.append("holder's %s record: none" % record)
+        lines.append("the case's processes:")
+        lines += ["  %d %s" % found for found in marked_processes(self.folder)]
+        if self.route == "tmux":
+            lines.append("the tmux window of the Windows build (dead, status): %s" % self.tmux(
+                ["list-panes", "-t", "win", "-F", "#{pane_dead} #{pane_dead_status}"],
+                check=False).strip())
+            shown = self.tmux(["capture-pane", "-p", "-t", "win"], check=False)
+            lines += ["  |%s|" % line for line in shown.split("\n")[:ROWS]]
+        return "\n".join(lines)
+
+    def close(self, keep=False):
         """Ends every process the case started, passed or failed; gives the
-        command lines of those that would not end."""
+        command lines of those that would not end. keep keeps the case's
+        folder, for a look at it after a failure."""
         for console in self.consoles:
             os.killpg(console.pid, signal.SIGKILL)
             console.wait()
@@ -185,7 +234,8 @@ class Run:
                 except ProcessLookupError:
                     pass
             time.sleep(0.1)
-        shutil.rmtree(self.folder, ignore_errors=True)
+        if not keep:
+            shutil.rmtree(self.folder, ignore_errors=True)
         return [command for _, command in left]
 
     def screenshot(self, name):
@@ -232,10 +282,16 @@ class Run:
         return os.path.join(self.folder, name)
 
     def probe_run(self, arguments, output=subprocess.DEVNULL):
-        return subprocess.run([self.wine, self.probe] + arguments, stdout=output,
-                              stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL,
-                              env=dict(os.environ, WINEDEBUG="-all",
-                                       GLANCER_CODEPAGE=self.code_page)).returncode
+        """Runs the probe; keeps its arguments, exit code and what it said
+        on its standard error, for the report of a failure."""
+        with open(self.path("probe-error"), "w+") as error:
+            code = subprocess.run([self.wine, self.probe] + arguments, stdout=output,
+                                  stderr=error, stdin=subprocess.DEVNULL,
+                                  env=dict(os.environ, WINEDEBUG="-all",
+                                           GLANCER_CODEPAGE=self.code_page)).returncode
+            error.seek(0)
+            self.last_probe = (arguments, code, error.read().strip())
+        return code
 
     def probe_attached(self, arguments, output=subprocess.DEVNULL):
         """A probe that attaches to a console, run again while it finds no
@@ -258,6 +314,7 @@ class Run:
             code = self.probe_attached([image or self.holder], output)
             output.seek(0)
             text = output.read()
+        self.last_look = (code, text, time.monotonic())
         return parse_probe(text) if code == 0 else None
 
     def resize(self, columns, rows):
@@ -274,8 +331,8 @@ class Run:
     def windows_exit(self):
         try:
             with open(self.path("exit")) as f:
-                text = f.read().strip()
-            return int(text) if text else None
+                words = f.read().split()
+            return int(words[0]) if words else None
         except FileNotFoundError:
             return None
 
@@ -415,6 +472,27 @@ def program_process(image):
         except OSError:
             pass
     return None
+
+
+def process_report(pid):
+    """A running process as /proc shows it: its id, the state of each of
+    its threads and where each waits in the kernel."""
+    if pid is None:
+        return "not running"
+    threads = []
+    try:
+        for thread in sorted(os.listdir("/proc/%d/task" % pid), key=int):
+            try:
+                with open("/proc/%d/task/%s/stat" % (pid, thread)) as f:
+                    stat = f.read()
+                with open("/proc/%d/task/%s/wchan" % (pid, thread)) as f:
+                    wchan = f.read().strip()
+            except OSError:
+                continue
+            threads.append("%s %s %s" % (thread, stat[stat.rindex(")") + 2], wchan or "-"))
+    except OSError:
+        return "process %d, ended" % pid
+    return "process %d, activity %s, threads: %s" % (pid, activity(pid), "; ".join(threads))
 
 
 def activity(pid):
@@ -918,9 +996,14 @@ def main():
         CASES[sys.argv[1]](run)
     except Failure as failure:
         print("FAILED: %s" % failure, file=sys.stderr)
+        print(run.report(), file=sys.stderr)
+        status = 1
+    except Exception:
+        traceback.print_exc()
+        print(run.report(), file=sys.stderr)
         status = 1
     finally:
-        left = run.close()
+        left = run.close(keep=status != 0)
     if left:
         print("FAILED: still running after the case:\n  " + "\n  ".join(left), file=sys.stderr)
         return 1
