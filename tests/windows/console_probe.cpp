@@ -8,7 +8,8 @@
 //     holds into STATE-FILE, runs the program in the same console, writes
 //     its exit code into EXIT-FILE (255 and the error when it could not
 //     be started) and then keeps the console alive (until
-//     it is ended), so that it can be read afterwards.
+//     it is ended), so that it can be read afterwards. With no console of
+//     its own it writes "no console" into STATE-FILE and exits 3.
 //   console_probe --resize IMAGE-PATH COLUMNS ROWS: attaches to the console
 //     of that image and gives it a buffer and window of this size.
 //   console_probe --scroll IMAGE-PATH ROWS: attaches to the console of that
@@ -37,7 +38,8 @@
 // then one line per window
 // row of four hex digits a cell: its byte in the code page that
 // GLANCER_CODEPAGE names, 437 by default (?? for a glyph outside it), and
-// its attribute. Exit 2: no such process or no console.
+// its attribute, and last a line "end". Exit 2: no such process or no
+// console, and why on the standard error.
 
 #include <algorithm>
 #include <cstdio>
@@ -172,6 +174,8 @@ std::string describe_console() {
                 }
                 text += "\n";
             }
+            // The last line, by which a reader knows that it has it all.
+            text += "end\n";
         }
     }
     if (text.empty()) {
@@ -222,6 +226,11 @@ void prepare_console(SHORT buffer_rows, SHORT columns, SHORT window_rows, int li
     CloseHandle(output);
 }
 
+// How many times the holder tries to start the program, and the pause
+// between two tries.
+constexpr int start_attempts = 5;
+constexpr DWORD start_pause_ms = 200;
+
 // Runs the program in this console, records its exit code, holds on.
 int hold(int argc, char** argv) {
     int first = 2; // the first word after the options
@@ -248,6 +257,14 @@ int hold(int argc, char** argv) {
     if (argc < first + 3) {
         return 2;
     }
+    // Wine at times starts a process on a terminal without the console it
+    // makes there: then the program, started from here, would get a console
+    // window of its own. The holder says so and ends instead, to be started
+    // again.
+    if (describe_console().empty()) {
+        write_file(argv[first], "no console: error " + std::to_string(GetLastError()) + "\n");
+        return 3;
+    }
     prepare_console(buffer_rows, columns, window_rows, lines);
     write_file(argv[first], describe_console());
     // Ctrl-C and Ctrl-Break reach every process of the console: they must
@@ -265,8 +282,17 @@ int hold(int argc, char** argv) {
     PROCESS_INFORMATION child{};
     DWORD code = 255;
     std::string record;
-    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                       &startup, &child)) {
+    // Under load wine has at times refused to start a process: tried again a
+    // few times, a moment apart.
+    bool started = false;
+    for (int attempt = 0; attempt < start_attempts && !started; ++attempt) {
+        if (attempt > 0) {
+            Sleep(start_pause_ms);
+        }
+        started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                 nullptr, &startup, &child) != FALSE;
+    }
+    if (started) {
         WaitForSingleObject(child.hProcess, INFINITE);
         GetExitCodeProcess(child.hProcess, &code);
         CloseHandle(child.hProcess);

@@ -40,6 +40,10 @@ REST_SECONDS = 0.1
 # exit 2, nothing read or written) is run again: on a busy machine wine may
 # not list for a moment a process that runs.
 ATTACH_SECONDS = 5
+# How many times a holder that found no console of its own is started again:
+# under load wine has at times started one on a terminal without the
+# console it makes there.
+START_ATTEMPTS = 3
 
 # The glyphs of the PC character set that Python's cp437 codec gives as
 # control characters: 0x01-0x1F and 0x7F.
@@ -180,12 +184,12 @@ class Run:
             code, text, when = self.last_look
             lines.append("last look (%.1f s ago): probe exit %d, %d bytes" % (
                 time.monotonic() - when, code, len(text)))
-            try:
+            if complete(text):
                 header, rows = parse_probe(text)
                 lines += ["  %s %s" % (name, " ".join(words)) for name, words in header.items()]
                 lines += ["  |%s|" % row_text(row, self.codec) for row in rows]
-            except (ValueError, IndexError):
-                lines += ["  " + line for line in text.splitlines()[:30]]
+            else:
+                lines += ["  (not all there) " + line for line in text.splitlines()[:30]]
         if self.last_probe is not None:
             lines.append("last probe: %s, exit %d, said %r" % self.last_probe)
         for name, image in (("viewer", self.glancer), ("holder", self.holder)):
@@ -214,7 +218,10 @@ class Run:
         command lines of those that would not end. keep keeps the case's
         folder, for a look at it after a failure."""
         for console in self.consoles:
-            os.killpg(console.pid, signal.SIGKILL)
+            try:
+                os.killpg(console.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass  # ended by itself, with every process of its group
             console.wait()
         if self.xvfb is not None:
             self.xvfb.kill()
@@ -264,8 +271,20 @@ class Run:
             hold = ["--buffer", str(CONSOLE_BUFFER_ROWS)] + list(hold)
         command = [self.wine, self.holder, "--hold"] + list(hold) + [
             self.path("state"), self.path("exit"), self.glancer] + arguments
+        for attempt in range(START_ATTEMPTS):
+            if attempt > 0:
+                print("the holder had no console (%s): started again" % self.holder_state(),
+                      file=sys.stderr)
+                os.remove(self.path("state"))
+                if self.route == "tmux":
+                    self.tmux(["kill-window", "-t", "win"], check=False)
+            self.start_holder(command, cwd)
+            if wait_for("the holder's record", self.holder_state) != "no console":
+                return
+
+    def start_holder(self, command, cwd):
         if self.route == "console":
-            command[0] = os.path.join(os.path.dirname(self.wine), "wineconsole")
+            command = [os.path.join(os.path.dirname(self.wine), "wineconsole")] + command[1:]
             self.consoles.append(subprocess.Popen(
                 command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                 stderr=subprocess.DEVNULL, start_new_session=True, cwd=cwd,
@@ -277,6 +296,18 @@ class Run:
                    "-e", "WINEDEBUG=-all", "-e", "LANG=C.UTF-8",
                    "-e", "GLANCER_CODEPAGE=" + self.code_page,
                    " ".join(quote(word) for word in command)])
+
+    def holder_state(self):
+        """"found" once the holder has written all of its console as it
+        found it, "no console" when it found none, else None."""
+        try:
+            with open(self.path("state")) as f:
+                text = f.read()
+        except FileNotFoundError:
+            return None
+        if complete(text):
+            return "found"
+        return "no console" if text.startswith("no console") and text.endswith("\n") else None
 
     def path(self, name):
         return os.path.join(self.folder, name)
@@ -307,15 +338,26 @@ class Run:
             time.sleep(REST_SECONDS)
 
     def windows_console(self, image=None):
-        """The console as the probe reads it: (header lines, rows of cells)."""
-        # Into a file, not a pipe: a helper process that wine starts may
-        # hold a pipe open for seconds after the probe has ended.
-        with open(self.path("console"), "w+") as output:
-            code = self.probe_attached([image or self.holder], output)
-            output.seek(0)
-            text = output.read()
-        self.last_look = (code, text, time.monotonic())
-        return parse_probe(text) if code == 0 else None
+        """The console as the probe reads it: (header lines, rows of cells),
+        None when it cannot be read. A picture that is not all there, the
+        probe's exit 0 aside, is taken again, for up to ATTACH_SECONDS: under
+        load wine has at times left the probe's output empty."""
+        deadline = time.monotonic() + ATTACH_SECONDS
+        while True:
+            # Into a file, not a pipe: a helper process that wine starts may
+            # hold a pipe open for seconds after the probe has ended.
+            with open(self.path("console"), "w+") as output:
+                code = self.probe_attached([image or self.holder], output)
+                output.seek(0)
+                text = output.read()
+            self.last_look = (code, text, time.monotonic())
+            if code != 0:
+                return None
+            if complete(text):
+                return parse_probe(text)
+            if time.monotonic() > deadline:
+                return None
+            time.sleep(REST_SECONDS)
 
     def resize(self, columns, rows):
         """Resizes the console from inside: wine's console does not follow
@@ -338,17 +380,13 @@ class Run:
 
     def found_state(self):
         """The console as the holder found it, once it has written it all."""
-        last = [None]
-
         def written():
             try:
                 with open(self.path("state")) as f:
                     text = f.read()
             except FileNotFoundError:
                 return None
-            done = text and text == last[0]
-            last[0] = text
-            return text if done else None
+            return text if complete(text) else None
         return parse_probe(wait_for("the holder's record", written))
 
     # ---- the POSIX build ----
@@ -380,8 +418,14 @@ def quote(word):
     return "'" + word.replace("'", "'\\''") + "'"
 
 
+def complete(text):
+    """Whether the probe's picture of a console is all there: its last line
+    is "end"."""
+    return text.endswith("\nend\n")
+
+
 def parse_probe(text):
-    lines = text.splitlines()
+    lines = text.splitlines()[:-1]  # the "end" line aside
     header = {}
     for line in lines[:4]:
         words = line.split()
@@ -594,6 +638,8 @@ def viewer_screen(run, height=ROWS):
     last = [None]
 
     def drawn():
+        if run.windows_exit() is not None:
+            raise Failure("the viewer ended before its first screen")
         console = run.windows_console()
         if not console or len(console[1]) < height:
             return None
