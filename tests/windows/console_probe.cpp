@@ -7,7 +7,7 @@
 //     own into it (the user's earlier output), writes what its console
 //     holds into STATE-FILE, runs the program in the same console, writes
 //     its exit code into EXIT-FILE (255 and the error when it could not
-//     be started) and then keeps the console alive (until
+//     be started, the try and error when it started late) and then keeps the console alive (until
 //     it is ended), so that it can be read afterwards. With no console of
 //     its own it writes "no console" into STATE-FILE and exits 3.
 //   console_probe --resize IMAGE-PATH COLUMNS ROWS: attaches to the console
@@ -285,23 +285,32 @@ int hold(int argc, char** argv) {
     // Under load wine has at times refused to start a process: tried again a
     // few times, a moment apart.
     bool started = false;
-    for (int attempt = 0; attempt < start_attempts && !started; ++attempt) {
+    int attempt = 0;
+    DWORD error = 0;
+    for (; attempt < start_attempts && !started; ++attempt) {
         if (attempt > 0) {
             Sleep(start_pause_ms);
         }
         started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
                                  nullptr, &startup, &child) != FALSE;
+        if (!started) {
+            error = GetLastError();
+        }
     }
     if (started) {
         WaitForSingleObject(child.hProcess, INFINITE);
         GetExitCodeProcess(child.hProcess, &code);
         CloseHandle(child.hProcess);
         CloseHandle(child.hThread);
-        record = std::to_string(code) + "\n";
+        record = std::to_string(code);
+        if (attempt > 1) {
+            record += " started at try " + std::to_string(attempt) + " (error " +
+                      std::to_string(error) + ")";
+        }
+        record += "\n";
     } else {
         // The exit code of a program that did not start, and why not.
-        record =
-            std::to_string(code) + " not started: error " + std::to_string(GetLastError()) + "\n";
+        record = std::to_string(code) + " not started: error " + std::to_string(error) + "\n";
     }
     write_file(argv[first + 1], record);
     Sleep(INFINITE);

@@ -241,6 +241,13 @@ class Run:
                 except ProcessLookupError:
                     pass
             time.sleep(0.1)
+        try:
+            with open(self.path("exit")) as f:
+                record = f.read().strip()
+            if len(record.split()) > 1:
+                print("the holder's exit record: " + record, file=sys.stderr)
+        except FileNotFoundError:
+            pass
         if not keep:
             shutil.rmtree(self.folder, ignore_errors=True)
         return [command for _, command in left]
@@ -355,6 +362,8 @@ class Run:
                 return None
             if complete(text):
                 return parse_probe(text)
+            print("the probe's picture was not all there (%d bytes): taken again" % len(text),
+                  file=sys.stderr)
             if time.monotonic() > deadline:
                 return None
             time.sleep(REST_SECONDS)
