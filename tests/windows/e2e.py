@@ -1002,6 +1002,10 @@ def case_shorter(run):
     wait_for("the status row on the shorter window's last row", fitted)
 
 
+# A line of wine's own errors: the thread, the class and the channel.
+WINE_ERROR = re.compile(r"^[0-9a-f]{4}:err:")
+
+
 def case_messages(run):
     missing = os.path.join(run.folder, "missing.txt")
     cases = [
@@ -1011,11 +1015,17 @@ def case_messages(run):
         ([run.sample], "", "Can't open terminal\r\n", 1),
     ]
     for arguments, stdout, stderr, code in cases:
+        # Wine's own errors on, so that a program wine could not run says
+        # why; they are no part of the program's standard error.
         result = subprocess.run([run.wine, run.glancer] + arguments, stdin=subprocess.DEVNULL,
-                                capture_output=True, env=dict(os.environ, WINEDEBUG="-all"),
-                                start_new_session=True, timeout=60)
-        got = (result.stdout.decode("cp437"), result.stderr.decode("cp437"), result.returncode)
-        expect(got == (stdout, stderr, code), "%r gave %r" % (arguments, got))
+                                capture_output=True, start_new_session=True, timeout=60,
+                                env=dict(os.environ, WINEDEBUG="-all,err+all"))
+        errors = result.stderr.decode("cp437").splitlines(keepends=True)
+        wine_said = [line for line in errors if WINE_ERROR.match(line)]
+        program_said = "".join(line for line in errors if not WINE_ERROR.match(line))
+        got = (result.stdout.decode("cp437"), program_said, result.returncode)
+        expect(got == (stdout, stderr, code), "%r gave %r; wine said: %s" % (
+            arguments, got, "".join(wine_said).strip() or "nothing"))
 
 
 CASES = {
