@@ -40,10 +40,13 @@ REST_SECONDS = 0.1
 # exit 2, nothing read or written) is run again: on a busy machine wine may
 # not list for a moment a process that runs.
 ATTACH_SECONDS = 5
-# How many times a holder that found no console of its own is started again:
-# under load wine has at times started one on a terminal without the
-# console it makes there.
+# How many times a holder is started, when it finds no console of its own
+# or does not run at all: under load wine has at times started one on a
+# terminal without the console it makes there, and at times a console
+# window without the program in it.
 START_ATTEMPTS = 3
+# How long a holder may take to run at all before its start counts as lost.
+HOLDER_SECONDS = 10
 
 # The glyphs of the PC character set that Python's cp437 codec gives as
 # control characters: 0x01-0x1F and 0x7F.
@@ -276,18 +279,61 @@ class Run:
                 self.tmux(["kill-window", "-t", "win"], check=False)
         if self.route == "console":
             hold = ["--buffer", str(CONSOLE_BUFFER_ROWS)] + list(hold)
-        command = [self.wine, self.holder, "--hold"] + list(hold) + [
-            self.path("state"), self.path("exit"), self.glancer] + arguments
         for attempt in range(START_ATTEMPTS):
             if attempt > 0:
-                print("the holder had no console (%s): started again" % self.holder_state(),
-                      file=sys.stderr)
-                os.remove(self.path("state"))
-                if self.route == "tmux":
-                    self.tmux(["kill-window", "-t", "win"], check=False)
+                print("the holder %s: started again" % why, file=sys.stderr)
+                self.end_holder()
+                # A new image, so that a holder of the last try that starts
+                # late is not taken for this one.
+                self.holder = self.path("holder%d-%d.exe" % (self.starts, attempt))
+                shutil.copy(self.probe, self.holder)
+                if os.path.exists(self.path("state")):
+                    os.remove(self.path("state"))
+            command = [self.wine, self.holder, "--hold"] + list(hold) + [
+                self.path("state"), self.path("exit"), self.glancer] + arguments
             self.start_holder(command, cwd)
-            if wait_for("the holder's record", self.holder_state) != "no console":
+            why = self.wait_holder()
+            if why is None:
                 return
+        raise Failure("the holder %s, %d times" % (why, START_ATTEMPTS))
+
+    def wait_holder(self):
+        """Waits for the holder's record of the console it found: None once
+        it is there, else what went wrong (no console of its own, or no
+        holder running after HOLDER_SECONDS)."""
+        started = time.monotonic()
+        while True:
+            state = self.holder_state()
+            if state == "found":
+                return None
+            if state == "no console":
+                with open(self.path("state")) as f:
+                    return "had " + f.read().strip()
+            waited = time.monotonic() - started
+            if waited > HOLDER_SECONDS and program_process(self.holder) is None:
+                return "did not start in %d s" % HOLDER_SECONDS
+            if waited > WAIT_SECONDS:
+                return "wrote no record in %d s" % WAIT_SECONDS
+            time.sleep(0.1)
+
+    def end_holder(self):
+        """Ends a holder's start that went wrong: its window, or its console
+        window's processes, and the holder if it runs."""
+        if self.route == "tmux":
+            self.tmux(["kill-window", "-t", "win"], check=False)
+        else:
+            console = self.consoles.pop()
+            try:
+                os.killpg(console.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            console.wait()
+        pid = program_process(self.holder)
+        if pid is not None:
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
 
     def start_holder(self, command, cwd):
         if self.route == "console":
