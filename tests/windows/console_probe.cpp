@@ -6,8 +6,10 @@
 //     ROWS tall and its window this size, writes N numbered lines of its
 //     own into it (the user's earlier output), writes what its console
 //     holds into STATE-FILE, runs the program in the same console, writes
-//     its exit code into EXIT-FILE and then keeps the console alive (until
-//     it is ended), so that it can be read afterwards.
+//     its exit code into EXIT-FILE (255 and the error when it could not
+//     be started, the try and error when it started late) and then keeps the console alive (until
+//     it is ended), so that it can be read afterwards. With no console of
+//     its own it writes "no console" into STATE-FILE and exits 3.
 //   console_probe --resize IMAGE-PATH COLUMNS ROWS: attaches to the console
 //     of that image and gives it a buffer and window of this size.
 //   console_probe --scroll IMAGE-PATH ROWS: attaches to the console of that
@@ -36,7 +38,8 @@
 // then one line per window
 // row of four hex digits a cell: its byte in the code page that
 // GLANCER_CODEPAGE names, 437 by default (?? for a glyph outside it), and
-// its attribute. Exit 2: no such process or no console.
+// its attribute, and last a line "end". Exit 2: no such process or no
+// console, and why on the standard error.
 
 #include <algorithm>
 #include <cstdio>
@@ -56,31 +59,45 @@
 
 namespace {
 
-// The process whose image is this path, 0 for none.
+// The process whose image is this path, 0 for none; when there is none,
+// says on the standard error how many processes it saw and how many of them
+// it could not ask for their image.
 DWORD find_process(const std::wstring& image) {
     const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (snapshot == INVALID_HANDLE_VALUE) {
+        std::fprintf(stderr, "no process list: error %lu\n",
+                     static_cast<unsigned long>(GetLastError()));
         return 0;
     }
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof entry;
     DWORD found = 0;
+    int seen = 0;
+    int closed = 0;
+    int unnamed = 0;
     for (BOOL more = Process32FirstW(snapshot, &entry); more && found == 0;
          more = Process32NextW(snapshot, &entry)) {
+        ++seen;
         const HANDLE process =
             OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID);
         if (process == nullptr) {
+            ++closed;
             continue;
         }
         wchar_t path[MAX_PATH * 2];
         DWORD length = MAX_PATH * 2;
-        if (QueryFullProcessImageNameW(process, 0, path, &length) &&
-            _wcsicmp(path, image.c_str()) == 0) {
+        if (!QueryFullProcessImageNameW(process, 0, path, &length)) {
+            ++unnamed;
+        } else if (_wcsicmp(path, image.c_str()) == 0) {
             found = entry.th32ProcessID;
         }
         CloseHandle(process);
     }
     CloseHandle(snapshot);
+    if (found == 0) {
+        std::fprintf(stderr, "no process of the image among %d (%d not opened, %d unnamed)\n", seen,
+                     closed, unnamed);
+    }
     return found;
 }
 
@@ -157,7 +174,13 @@ std::string describe_console() {
                 }
                 text += "\n";
             }
+            // The last line, by which a reader knows that it has it all.
+            text += "end\n";
         }
+    }
+    if (text.empty()) {
+        std::fprintf(stderr, "the console could not be read: error %lu\n",
+                     static_cast<unsigned long>(GetLastError()));
     }
     CloseHandle(input);
     CloseHandle(output);
@@ -203,6 +226,11 @@ void prepare_console(SHORT buffer_rows, SHORT columns, SHORT window_rows, int li
     CloseHandle(output);
 }
 
+// How many times the holder tries to start the program, and the pause
+// between two tries.
+constexpr int start_attempts = 5;
+constexpr DWORD start_pause_ms = 200;
+
 // Runs the program in this console, records its exit code, holds on.
 int hold(int argc, char** argv) {
     int first = 2; // the first word after the options
@@ -229,6 +257,14 @@ int hold(int argc, char** argv) {
     if (argc < first + 3) {
         return 2;
     }
+    // Wine at times starts a process on a terminal without the console it
+    // makes there: then the program, started from here, would get a console
+    // window of its own. The holder says so and ends instead, to be started
+    // again.
+    if (describe_console().empty()) {
+        write_file(argv[first], "no console: error " + std::to_string(GetLastError()) + "\n");
+        return 3;
+    }
     prepare_console(buffer_rows, columns, window_rows, lines);
     write_file(argv[first], describe_console());
     // Ctrl-C and Ctrl-Break reach every process of the console: they must
@@ -245,14 +281,38 @@ int hold(int argc, char** argv) {
     startup.cb = sizeof startup;
     PROCESS_INFORMATION child{};
     DWORD code = 255;
-    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                       &startup, &child)) {
+    std::string record;
+    // Under load wine has at times refused to start a process: tried again a
+    // few times, a moment apart.
+    bool started = false;
+    int attempt = 0;
+    DWORD error = 0;
+    for (; attempt < start_attempts && !started; ++attempt) {
+        if (attempt > 0) {
+            Sleep(start_pause_ms);
+        }
+        started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                 nullptr, &startup, &child) != FALSE;
+        if (!started) {
+            error = GetLastError();
+        }
+    }
+    if (started) {
         WaitForSingleObject(child.hProcess, INFINITE);
         GetExitCodeProcess(child.hProcess, &code);
         CloseHandle(child.hProcess);
         CloseHandle(child.hThread);
+        record = std::to_string(code);
+        if (attempt > 1) {
+            record += " started at try " + std::to_string(attempt) + " (error " +
+                      std::to_string(error) + ")";
+        }
+        record += "\n";
+    } else {
+        // The exit code of a program that did not start, and why not.
+        record = std::to_string(code) + " not started: error " + std::to_string(error) + "\n";
     }
-    write_file(argv[first + 1], std::to_string(code) + "\n");
+    write_file(argv[first + 1], record);
     Sleep(INFINITE);
     return 0;
 }
@@ -357,8 +417,17 @@ int write_open(const char* path) {
 // Attaches to the console of the process of this image.
 bool attach(const char* image) {
     const DWORD process = find_process(windows_path(image));
+    if (process == 0) {
+        return false;
+    }
     FreeConsole();
-    return process != 0 && AttachConsole(process);
+    if (!AttachConsole(process)) {
+        std::fprintf(stderr, "no console of process %lu: error %lu\n",
+                     static_cast<unsigned long>(process),
+                     static_cast<unsigned long>(GetLastError()));
+        return false;
+    }
+    return true;
 }
 
 // Gives the attached console a buffer and window of this size.
@@ -461,6 +530,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     // Written to the standard output as it was given, never to the console.
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
+        std::fflush(stdout) != 0) {
+        std::fputs("the console's picture could not be written\n", stderr);
+        return 3;
+    }
     return 0;
 }

@@ -25,6 +25,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import traceback
 
 ROWS, COLUMNS = 25, 80
 # How long one wait for the viewer may take: on two cores that other work
@@ -39,6 +40,13 @@ REST_SECONDS = 0.1
 # exit 2, nothing read or written) is run again: on a busy machine wine may
 # not list for a moment a process that runs.
 ATTACH_SECONDS = 5
+# How many times a holder is started, when it finds no console of its own
+# or does not run at all: under load wine has at times started one on a
+# terminal without the console it makes there, and at times a console
+# window without the program in it.
+START_ATTEMPTS = 3
+# How long a holder may take to run at all before its start counts as lost.
+HOLDER_SECONDS = 10
 
 # The glyphs of the PC character set that Python's cp437 codec gives as
 # control characters: 0x01-0x1F and 0x7F.
@@ -137,6 +145,10 @@ class Run:
         self.code_page, self.codec = "437", "cp437"
         self.consoles = []  # the console route's wineconsoles
         self.starts = 0  # viewers started
+        # The last look into the console: the probe's exit code, what it
+        # wrote, and how long ago, for the report of a failure.
+        self.last_look = None
+        self.last_probe = None  # the last probe's arguments, exit code and error
         self.xvfb = None  # an X server of the case's own
         self.display = os.environ.get("DISPLAY", "")
         # Every process the case starts, and every one they start in turn
@@ -145,6 +157,9 @@ class Run:
         os.environ[RUN_MARK] = self.folder
         self.tmux(["new-session", "-d", "-x", str(COLUMNS), "-y", str(ROWS), "-s", "idle",
                    "sleep 600"])
+        # A window whose program has ended stays, with what it showed last
+        # and its exit status, for the report of a failure.
+        self.tmux(["set-option", "-g", "remain-on-exit", "on"])
         if route == "console" and not self.display:
             self.start_xvfb()
 
@@ -161,11 +176,55 @@ class Run:
         with os.fdopen(read) as numbers:
             self.display = ":" + numbers.readline().strip()
 
-    def close(self):
+    def report(self):
+        """What the case saw last, for a failure: the last look into the
+        console, the viewer's and the holder's processes, the holder's
+        records, and the terminal of the tmux route."""
+        lines = ["the case's folder, kept: " + self.folder]
+        if self.last_look is None:
+            lines.append("no look into the console was made")
+        else:
+            code, text, when = self.last_look
+            lines.append("last look (%.1f s ago): probe exit %d, %d bytes" % (
+                time.monotonic() - when, code, len(text)))
+            if complete(text):
+                header, rows = parse_probe(text)
+                lines += ["  %s %s" % (name, " ".join(words)) for name, words in header.items()]
+                lines += ["  |%s|" % row_text(row, self.codec) for row in rows]
+            else:
+                lines += ["  (not all there) " + line for line in text.splitlines()[:30]]
+        if self.last_probe is not None:
+            lines.append("last probe: %s, exit %d, said %r" % self.last_probe)
+        for name, image in (("viewer", self.glancer), ("holder", self.holder)):
+            lines.append("%s %s: %s" % (name, os.path.basename(image),
+                                        process_report(program_process(image))))
+        for record in ("state", "exit"):
+            try:
+                with open(self.path(record)) as f:
+                    text = f.read()
+                lines.append("holder's %s record: %d bytes%s" % (
+                    record, len(text), ", " + text.strip() if record == "exit" else ""))
+            except FileNotFoundError:
+                lines.append("holder's %s record: none" % record)
+        lines.append("the case's processes:")
+        lines += ["  %d %s" % found for found in marked_processes(self.folder)]
+        if self.route == "tmux":
+            lines.append("the tmux window of the Windows build (dead, status): %s" % self.tmux(
+                ["list-panes", "-t", "win", "-F", "#{pane_dead} #{pane_dead_status}"],
+                check=False).strip())
+            shown = self.tmux(["capture-pane", "-p", "-t", "win"], check=False)
+            lines += ["  |%s|" % line for line in shown.split("\n")[:ROWS]]
+        return "\n".join(lines)
+
+    def close(self, keep=False):
         """Ends every process the case started, passed or failed; gives the
-        command lines of those that would not end."""
+        command lines of those that would not end. keep keeps the case's
+        folder, for a look at it after a failure."""
         for console in self.consoles:
-            os.killpg(console.pid, signal.SIGKILL)
+            try:
+                os.killpg(console.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass  # ended by itself, with every process of its group
             console.wait()
         if self.xvfb is not None:
             self.xvfb.kill()
@@ -185,7 +244,15 @@ class Run:
                 except ProcessLookupError:
                     pass
             time.sleep(0.1)
-        shutil.rmtree(self.folder, ignore_errors=True)
+        try:
+            with open(self.path("exit")) as f:
+                record = f.read().strip()
+            if len(record.split()) > 1:
+                print("the holder's exit record: " + record, file=sys.stderr)
+        except FileNotFoundError:
+            pass
+        if not keep:
+            shutil.rmtree(self.folder, ignore_errors=True)
         return [command for _, command in left]
 
     def screenshot(self, name):
@@ -212,10 +279,65 @@ class Run:
                 self.tmux(["kill-window", "-t", "win"], check=False)
         if self.route == "console":
             hold = ["--buffer", str(CONSOLE_BUFFER_ROWS)] + list(hold)
-        command = [self.wine, self.holder, "--hold"] + list(hold) + [
-            self.path("state"), self.path("exit"), self.glancer] + arguments
+        for attempt in range(START_ATTEMPTS):
+            if attempt > 0:
+                print("the holder %s: started again" % why, file=sys.stderr)
+                self.end_holder()
+                # A new image, so that a holder of the last try that starts
+                # late is not taken for this one.
+                self.holder = self.path("holder%d-%d.exe" % (self.starts, attempt))
+                shutil.copy(self.probe, self.holder)
+                if os.path.exists(self.path("state")):
+                    os.remove(self.path("state"))
+            command = [self.wine, self.holder, "--hold"] + list(hold) + [
+                self.path("state"), self.path("exit"), self.glancer] + arguments
+            self.start_holder(command, cwd)
+            why = self.wait_holder()
+            if why is None:
+                return
+        raise Failure("the holder %s, %d times" % (why, START_ATTEMPTS))
+
+    def wait_holder(self):
+        """Waits for the holder's record of the console it found: None once
+        it is there, else what went wrong (no console of its own, or no
+        holder running after HOLDER_SECONDS)."""
+        started = time.monotonic()
+        while True:
+            state = self.holder_state()
+            if state == "found":
+                return None
+            if state == "no console":
+                with open(self.path("state")) as f:
+                    return "had " + f.read().strip()
+            waited = time.monotonic() - started
+            if waited > HOLDER_SECONDS and program_process(self.holder) is None:
+                return "did not start in %d s" % HOLDER_SECONDS
+            if waited > WAIT_SECONDS:
+                return "wrote no record in %d s" % WAIT_SECONDS
+            time.sleep(0.1)
+
+    def end_holder(self):
+        """Ends a holder's start that went wrong: its window, or its console
+        window's processes, and the holder if it runs."""
+        if self.route == "tmux":
+            self.tmux(["kill-window", "-t", "win"], check=False)
+        else:
+            console = self.consoles.pop()
+            try:
+                os.killpg(console.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            console.wait()
+        pid = program_process(self.holder)
+        if pid is not None:
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+
+    def start_holder(self, command, cwd):
         if self.route == "console":
-            command[0] = os.path.join(os.path.dirname(self.wine), "wineconsole")
+            command = [os.path.join(os.path.dirname(self.wine), "wineconsole")] + command[1:]
             self.consoles.append(subprocess.Popen(
                 command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                 stderr=subprocess.DEVNULL, start_new_session=True, cwd=cwd,
@@ -228,14 +350,32 @@ class Run:
                    "-e", "GLANCER_CODEPAGE=" + self.code_page,
                    " ".join(quote(word) for word in command)])
 
+    def holder_state(self):
+        """"found" once the holder has written all of its console as it
+        found it, "no console" when it found none, else None."""
+        try:
+            with open(self.path("state")) as f:
+                text = f.read()
+        except FileNotFoundError:
+            return None
+        if complete(text):
+            return "found"
+        return "no console" if text.startswith("no console") and text.endswith("\n") else None
+
     def path(self, name):
         return os.path.join(self.folder, name)
 
     def probe_run(self, arguments, output=subprocess.DEVNULL):
-        return subprocess.run([self.wine, self.probe] + arguments, stdout=output,
-                              stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL,
-                              env=dict(os.environ, WINEDEBUG="-all",
-                                       GLANCER_CODEPAGE=self.code_page)).returncode
+        """Runs the probe; keeps its arguments, exit code and what it said
+        on its standard error, for the report of a failure."""
+        with open(self.path("probe-error"), "w+") as error:
+            code = subprocess.run([self.wine, self.probe] + arguments, stdout=output,
+                                  stderr=error, stdin=subprocess.DEVNULL,
+                                  env=dict(os.environ, WINEDEBUG="-all",
+                                           GLANCER_CODEPAGE=self.code_page)).returncode
+            error.seek(0)
+            self.last_probe = (arguments, code, error.read().strip())
+        return code
 
     def probe_attached(self, arguments, output=subprocess.DEVNULL):
         """A probe that attaches to a console, run again while it finds no
@@ -251,14 +391,28 @@ class Run:
             time.sleep(REST_SECONDS)
 
     def windows_console(self, image=None):
-        """The console as the probe reads it: (header lines, rows of cells)."""
-        # Into a file, not a pipe: a helper process that wine starts may
-        # hold a pipe open for seconds after the probe has ended.
-        with open(self.path("console"), "w+") as output:
-            code = self.probe_attached([image or self.holder], output)
-            output.seek(0)
-            text = output.read()
-        return parse_probe(text) if code == 0 else None
+        """The console as the probe reads it: (header lines, rows of cells),
+        None when it cannot be read. A picture that is not all there, the
+        probe's exit 0 aside, is taken again, for up to ATTACH_SECONDS: under
+        load wine has at times left the probe's output empty."""
+        deadline = time.monotonic() + ATTACH_SECONDS
+        while True:
+            # Into a file, not a pipe: a helper process that wine starts may
+            # hold a pipe open for seconds after the probe has ended.
+            with open(self.path("console"), "w+") as output:
+                code = self.probe_attached([image or self.holder], output)
+                output.seek(0)
+                text = output.read()
+            self.last_look = (code, text, time.monotonic())
+            if code != 0:
+                return None
+            if complete(text):
+                return parse_probe(text)
+            print("the probe's picture was not all there (%d bytes): taken again" % len(text),
+                  file=sys.stderr)
+            if time.monotonic() > deadline:
+                return None
+            time.sleep(REST_SECONDS)
 
     def resize(self, columns, rows):
         """Resizes the console from inside: wine's console does not follow
@@ -274,24 +428,20 @@ class Run:
     def windows_exit(self):
         try:
             with open(self.path("exit")) as f:
-                text = f.read().strip()
-            return int(text) if text else None
+                words = f.read().split()
+            return int(words[0]) if words else None
         except FileNotFoundError:
             return None
 
     def found_state(self):
         """The console as the holder found it, once it has written it all."""
-        last = [None]
-
         def written():
             try:
                 with open(self.path("state")) as f:
                     text = f.read()
             except FileNotFoundError:
                 return None
-            done = text and text == last[0]
-            last[0] = text
-            return text if done else None
+            return text if complete(text) else None
         return parse_probe(wait_for("the holder's record", written))
 
     # ---- the POSIX build ----
@@ -323,8 +473,14 @@ def quote(word):
     return "'" + word.replace("'", "'\\''") + "'"
 
 
+def complete(text):
+    """Whether the probe's picture of a console is all there: its last line
+    is "end"."""
+    return text.endswith("\nend\n")
+
+
 def parse_probe(text):
-    lines = text.splitlines()
+    lines = text.splitlines()[:-1]  # the "end" line aside
     header = {}
     for line in lines[:4]:
         words = line.split()
@@ -415,6 +571,27 @@ def program_process(image):
         except OSError:
             pass
     return None
+
+
+def process_report(pid):
+    """A running process as /proc shows it: its id, the state of each of
+    its threads and where each waits in the kernel."""
+    if pid is None:
+        return "not running"
+    threads = []
+    try:
+        for thread in sorted(os.listdir("/proc/%d/task" % pid), key=int):
+            try:
+                with open("/proc/%d/task/%s/stat" % (pid, thread)) as f:
+                    stat = f.read()
+                with open("/proc/%d/task/%s/wchan" % (pid, thread)) as f:
+                    wchan = f.read().strip()
+            except OSError:
+                continue
+            threads.append("%s %s %s" % (thread, stat[stat.rindex(")") + 2], wchan or "-"))
+    except OSError:
+        return "process %d, ended" % pid
+    return "process %d, activity %s, threads: %s" % (pid, activity(pid), "; ".join(threads))
 
 
 def activity(pid):
@@ -516,6 +693,8 @@ def viewer_screen(run, height=ROWS):
     last = [None]
 
     def drawn():
+        if run.windows_exit() is not None:
+            raise Failure("the viewer ended before its first screen")
         console = run.windows_console()
         if not console or len(console[1]) < height:
             return None
@@ -869,6 +1048,10 @@ def case_shorter(run):
     wait_for("the status row on the shorter window's last row", fitted)
 
 
+# A line of wine's own errors: the thread, the class and the channel.
+WINE_ERROR = re.compile(r"^[0-9a-f]{4}:err:")
+
+
 def case_messages(run):
     missing = os.path.join(run.folder, "missing.txt")
     cases = [
@@ -878,11 +1061,17 @@ def case_messages(run):
         ([run.sample], "", "Can't open terminal\r\n", 1),
     ]
     for arguments, stdout, stderr, code in cases:
+        # Wine's own errors on, so that a program wine could not run says
+        # why; they are no part of the program's standard error.
         result = subprocess.run([run.wine, run.glancer] + arguments, stdin=subprocess.DEVNULL,
-                                capture_output=True, env=dict(os.environ, WINEDEBUG="-all"),
-                                start_new_session=True, timeout=60)
-        got = (result.stdout.decode("cp437"), result.stderr.decode("cp437"), result.returncode)
-        expect(got == (stdout, stderr, code), "%r gave %r" % (arguments, got))
+                                capture_output=True, start_new_session=True, timeout=60,
+                                env=dict(os.environ, WINEDEBUG="-all,err+all"))
+        errors = result.stderr.decode("cp437").splitlines(keepends=True)
+        wine_said = [line for line in errors if WINE_ERROR.match(line)]
+        program_said = "".join(line for line in errors if not WINE_ERROR.match(line))
+        got = (result.stdout.decode("cp437"), program_said, result.returncode)
+        expect(got == (stdout, stderr, code), "%r gave %r; wine said: %s" % (
+            arguments, got, "".join(wine_said).strip() or "nothing"))
 
 
 CASES = {
@@ -918,9 +1107,14 @@ def main():
         CASES[sys.argv[1]](run)
     except Failure as failure:
         print("FAILED: %s" % failure, file=sys.stderr)
+        print(run.report(), file=sys.stderr)
+        status = 1
+    except Exception:
+        traceback.print_exc()
+        print(run.report(), file=sys.stderr)
         status = 1
     finally:
-        left = run.close()
+        left = run.close(keep=status != 0)
     if left:
         print("FAILED: still running after the case:\n  " + "\n  ".join(left), file=sys.stderr)
         return 1
