@@ -14,7 +14,7 @@ namespace {
 
 using namespace viewer;
 
-struct Case {
+struct KeyCase {
     std::int16_t line_count;
     ViewState before;
     console::KeyCode key;
@@ -22,7 +22,7 @@ struct Case {
     bool bell;
 };
 
-std::string describe(const Case& c) {
+std::string describe(const KeyCase& c) {
     return "lines " + std::to_string(c.line_count) + " top " + std::to_string(c.before.top_line) +
            " col " + std::to_string(c.before.column_offset) + " key 0x" + [](unsigned k) {
                char b[8];
@@ -32,7 +32,7 @@ std::string describe(const Case& c) {
 }
 
 TEST(ApplyKeyTable, EveryCase) {
-    const Case cases[] = {
+    const KeyCase cases[] = {
         // Up and Page Up at and next to the top.
         {100, {0, 0}, key_up, {0, 0}, true},
         {100, {1, 0}, key_up, {0, 0}, false},
@@ -100,7 +100,7 @@ TEST(ApplyKeyTable, EveryCase) {
         {100, {40, 20}, 0xFF, {40, 20}, false},
         {100, {40, 20}, key_escape, {40, 20}, false},
     };
-    for (const Case& c : cases) {
+    for (const KeyCase& c : cases) {
         pc::reset_headless();
         std::string out; // the bell is a BEL on standard output
         pc::dos::capture_stdout(&out);

@@ -16,7 +16,7 @@ using pc::vt::ColourDepth;
 constexpr int unknown = -1;
 constexpr int own_colours = pc::vt::reset_attribute;
 
-struct Case {
+struct PenCase {
     int from;          // the pen in force: an attribute, unknown or the terminal's own
     int to;            // the attribute wanted
     bool monochrome;   // video mode 7
@@ -34,8 +34,8 @@ int key_of(int attribute, bool monochrome) {
 }
 
 // Runs a table of cases through the attribute key and the SGR change.
-void expect_cases(const Case* begin, const Case* end) {
-    for (const Case* c = begin; c != end; ++c) {
+void expect_cases(const PenCase* begin, const PenCase* end) {
+    for (const PenCase* c = begin; c != end; ++c) {
         const int from = key_of(c->from, c->monochrome);
         const int to = key_of(c->to, c->monochrome);
         EXPECT_EQ(pc::vt::pen_sgr(from, to, c->monochrome, c->depth), c->sgr)
@@ -45,7 +45,7 @@ void expect_cases(const Case* begin, const Case* end) {
 }
 
 TEST(Pen, EachAttributeInEachDepthFromAnUnknownPen) {
-    const Case cases[] = {
+    const PenCase cases[] = {
         // yellow on blue
         {unknown, 0x1E, false, ColourDepth::ansi8, "\x1b[0;1;33;44m"},
         {unknown, 0x1E, false, ColourDepth::ansi16, "\x1b[0;93;44m"},
@@ -93,7 +93,7 @@ TEST(Pen, EachAttributeInEachDepthFromAnUnknownPen) {
 }
 
 TEST(Pen, ChangesTakeTheShorterWayAndNeverSwitchOffByParts) {
-    const Case cases[] = {
+    const PenCase cases[] = {
         // from the terminal's own colours
         {own_colours, 0x1E, false, ColourDepth::ansi16, "\x1b[93;44m"},
         {own_colours, 0x70, true, ColourDepth::ansi16, "\x1b[7m"},

@@ -20,14 +20,14 @@ constexpr std::uint32_t alt = pc::windows::left_alt_pressed;
 constexpr std::uint32_t alt_gr = pc::windows::right_alt_pressed | pc::windows::left_ctrl_pressed;
 constexpr std::uint32_t grey = pc::windows::enhanced_key;
 
-struct Case {
+struct RecordCase {
     const char* name;
     KeyEvent event;
     std::uint16_t word;
 };
 
 TEST(WindowsKeyDecoder, RecordsGiveThePcKeystrokes) {
-    const Case cases[] = {
+    const RecordCase cases[] = {
         {"letter", {0x41, 0x1E, u'a', 0}, 0x1E61},
         {"capital letter", {0x41, 0x1E, u'A', shift}, 0x1E41},
         {"digit", {0x31, 0x02, u'1', 0}, 0x0231},
@@ -104,7 +104,7 @@ TEST(WindowsKeyDecoder, RecordsGiveThePcKeystrokes) {
         {"a letter released", {0x41, 0x1E, u'a', 0, false}, 0},
         {"Escape released", {0x1B, 0x01, 0x1B, 0, false}, 0},
     };
-    for (const Case& c : cases) {
+    for (const RecordCase& c : cases) {
         EXPECT_EQ(decode_key(c.event, code_page(437)), c.word) << c.name;
     }
 }
