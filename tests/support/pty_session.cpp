@@ -17,12 +17,11 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
 
-#include "support/spawn_setup.hpp"
+#include "support/child_process.hpp"
 
 namespace glancer_test {
 
@@ -52,8 +51,6 @@ constexpr milliseconds idle_check_interval{2};
 constexpr milliseconds idle_settle{20};
 // First descriptor number the child keeps: the one that reports a failed start.
 constexpr int child_report_fd = 3;
-// Exit code given for a child that a signal ended: this plus the signal.
-constexpr int signal_exit_base = 128;
 // Permissions of a file created for a child's stdout.
 constexpr mode_t stdout_file_mode = 0644;
 // The environment's PATH when the test runner has none.
@@ -199,50 +196,6 @@ int child_close_other_fds(int report_fd) {
     child_fail(report, StartStep::exec);
 }
 
-// The exit code of a wait status: the status itself, or 128 + the signal.
-int exit_code_of(int status) {
-    if (WIFEXITED(status)) {
-        return WEXITSTATUS(status);
-    }
-    if (WIFSIGNALED(status)) {
-        return signal_exit_base + WTERMSIG(status);
-    }
-    return -1;
-}
-
-// Waits for a child without a time-out and gives its exit code.
-int reap_blocking(pid_t pid) {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) {
-            return -1;
-        }
-    }
-    return exit_code_of(status);
-}
-
-// Reaps a child if it has ended; the exit code when it had, else nothing.
-std::optional<int> reap_if_ended(pid_t pid) {
-    int status = 0;
-    pid_t result;
-    do {
-        result = ::waitpid(pid, &status, WNOHANG);
-    } while (result < 0 && errno == EINTR);
-    if (result == pid) {
-        return exit_code_of(status);
-    }
-    return std::nullopt;
-}
-
-// Kills a child that has not been reaped, with its whole process group, and
-// reaps it. Its process group id cannot have been reused while it is unreaped.
-void kill_and_reap(pid_t pid) {
-    // Either may find nothing left to kill; the wait below still reaps.
-    ::kill(-pid, SIGKILL);
-    ::kill(pid, SIGKILL);
-    reap_blocking(pid);
-}
-
 // Closes a descriptor if open and marks it closed.
 void close_fd(int& fd) {
     if (fd >= 0) {
@@ -281,29 +234,6 @@ int open_exit_fd(pid_t pid) {
         ::fcntl(fd, F_SETFD, FD_CLOEXEC);
     }
     return fd;
-}
-
-// Time left until a deadline, never negative.
-milliseconds remaining(Clock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
-    return std::max(left, milliseconds(0));
-}
-
-// poll() on descriptors for at most `wait`, retrying on EINTR; the number
-// ready, or 0 on time-out.
-int poll_for(pollfd* fds, nfds_t count, milliseconds wait) {
-    const auto deadline = Clock::now() + wait;
-    for (;;) {
-        const auto timeout =
-            static_cast<int>(std::min<long long>(remaining(deadline).count(), INT_MAX));
-        const int ready = ::poll(fds, count, timeout);
-        if (ready >= 0) {
-            return ready;
-        }
-        if (errno != EINTR) {
-            throw_errno("poll");
-        }
-    }
 }
 
 // Makes a descriptor non-blocking.

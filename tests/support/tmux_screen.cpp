@@ -5,7 +5,6 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
-#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <optional>
@@ -15,14 +14,12 @@
 #include <thread>
 #include <utility>
 
-#include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/child_process.hpp"
 #include "support/pty_session.hpp"
-#include "support/spawn_setup.hpp"
 
 namespace glancer_test {
 
@@ -156,29 +153,11 @@ pid_t start_control_client(const std::string& socket, int& fd) {
     return pid;
 }
 
-// Time left until a deadline in whole milliseconds for poll(), never
-// negative.
-int poll_timeout(Clock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now()).count();
-    return static_cast<int>(std::clamp<long long>(left, 0, INT_MAX));
-}
-
 // Waits until fd is ready for `events` or the deadline has passed; whether
 // it is ready (an error or hang-up counts: the call that follows says which).
 bool wait_ready(int fd, short events, Clock::time_point deadline) {
-    for (;;) {
-        pollfd watched{fd, events, 0};
-        const int ready = ::poll(&watched, 1, poll_timeout(deadline));
-        if (ready > 0) {
-            return true;
-        }
-        if (ready == 0) {
-            return false;
-        }
-        if (errno != EINTR) {
-            throw std::system_error(errno, std::generic_category(), "poll");
-        }
-    }
+    pollfd watched{fd, events, 0};
+    return poll_for(&watched, 1, remaining(deadline)) > 0;
 }
 
 // Writes all of bytes to the control client by the deadline. Throws
@@ -655,16 +634,9 @@ void TmuxServer::end_control() {
     // With its input closed the client ends by itself; one that does not
     // within control_end_timeout is killed.
     const auto deadline = Clock::now() + control_end_timeout;
-    int status = 0;
-    for (;;) {
-        const pid_t reaped = ::waitpid(control_pid_, &status, WNOHANG);
-        if (reaped == control_pid_ || (reaped < 0 && errno != EINTR)) {
-            break;
-        }
+    while (!reap_if_ended(control_pid_)) {
         if (Clock::now() >= deadline) {
-            ::kill(control_pid_, SIGKILL);
-            while (::waitpid(control_pid_, &status, 0) < 0 && errno == EINTR) {
-            }
+            kill_and_reap(control_pid_);
             break;
         }
         std::this_thread::sleep_for(control_end_check_interval);

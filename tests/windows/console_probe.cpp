@@ -7,9 +7,10 @@
 //     own into it (the user's earlier output), writes what its console
 //     holds into STATE-FILE, runs the program in the same console, writes
 //     its exit code into EXIT-FILE (255 and the error when it could not
-//     be started, the try and error when it started late) and then keeps the console alive (until
-//     it is ended), so that it can be read afterwards. With no console of
-//     its own it writes "no console" into STATE-FILE and exits 3.
+//     be started, the try and error when it started late) and then keeps
+//     the console alive (until it is ended), so that it can be read
+//     afterwards. With no console of its own it writes "no console" into
+//     STATE-FILE and exits 3.
 //   console_probe --resize IMAGE-PATH COLUMNS ROWS: attaches to the console
 //     of that image and gives it a buffer and window of this size.
 //   console_probe --scroll IMAGE-PATH ROWS: attaches to the console of that

@@ -221,11 +221,7 @@ class Run:
         command lines of those that would not end. keep keeps the case's
         folder, for a look at it after a failure."""
         for console in self.consoles:
-            try:
-                os.killpg(console.pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass  # ended by itself, with every process of its group
-            console.wait()
+            end_group(console)
         if self.xvfb is not None:
             self.xvfb.kill()
             self.xvfb.wait()
@@ -239,10 +235,7 @@ class Run:
             if not left:
                 break
             for pid, _ in left:
-                try:
-                    os.kill(pid, signal.SIGKILL)
-                except ProcessLookupError:
-                    pass
+                kill_quietly(pid)
             time.sleep(0.1)
         try:
             with open(self.path("exit")) as f:
@@ -307,8 +300,7 @@ class Run:
             if state == "found":
                 return None
             if state == "no console":
-                with open(self.path("state")) as f:
-                    return "had " + f.read().strip()
+                return "had " + self.state_record().strip()
             waited = time.monotonic() - started
             if waited > HOLDER_SECONDS and program_process(self.holder) is None:
                 return "did not start in %d s" % HOLDER_SECONDS
@@ -322,18 +314,10 @@ class Run:
         if self.route == "tmux":
             self.tmux(["kill-window", "-t", "win"], check=False)
         else:
-            console = self.consoles.pop()
-            try:
-                os.killpg(console.pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
-            console.wait()
+            end_group(self.consoles.pop())
         pid = program_process(self.holder)
         if pid is not None:
-            try:
-                os.kill(pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
+            kill_quietly(pid)
 
     def start_holder(self, command, cwd):
         if self.route == "console":
@@ -350,13 +334,20 @@ class Run:
                    "-e", "GLANCER_CODEPAGE=" + self.code_page,
                    " ".join(quote(word) for word in command)])
 
+    def state_record(self):
+        """The holder's record of the console it found, as far as it is
+        written; None before it is there."""
+        try:
+            with open(self.path("state")) as f:
+                return f.read()
+        except FileNotFoundError:
+            return None
+
     def holder_state(self):
         """"found" once the holder has written all of its console as it
         found it, "no console" when it found none, else None."""
-        try:
-            with open(self.path("state")) as f:
-                text = f.read()
-        except FileNotFoundError:
+        text = self.state_record()
+        if text is None:
             return None
         if complete(text):
             return "found"
@@ -436,12 +427,8 @@ class Run:
     def found_state(self):
         """The console as the holder found it, once it has written it all."""
         def written():
-            try:
-                with open(self.path("state")) as f:
-                    text = f.read()
-            except FileNotFoundError:
-                return None
-            return text if complete(text) else None
+            text = self.state_record()
+            return text if text is not None and complete(text) else None
         return parse_probe(wait_for("the holder's record", written))
 
     # ---- the POSIX build ----
@@ -471,6 +458,24 @@ class Run:
 
 def quote(word):
     return "'" + word.replace("'", "'\\''") + "'"
+
+
+def end_group(process):
+    """Ends a process started in a session of its own, with every process
+    of its group, and reaps it."""
+    try:
+        os.killpg(process.pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass  # ended by itself, with every process of its group
+    process.wait()
+
+
+def kill_quietly(pid):
+    """Kills a process that may have ended already."""
+    try:
+        os.kill(pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
 
 
 def complete(text):
